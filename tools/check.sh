@@ -2,28 +2,87 @@
 # Builds everything and runs the whole test suite, in the normal build and in the sanitizer build
 # (in a virtual X display, which the X11 desktop tests need), then mivo-config on an X11 desktop,
 # then the Windows build under Wine where the cross compiler and Wine are installed.
-set -euo pipefail
+# Every stage runs even when an earlier one failed (tests of a build that failed are skipped and
+# counted as failed); each stage's result is printed, the last line gives the real totals, and the
+# exit status is non-zero when anything failed.
+set -uo pipefail
 cd "$(dirname "$0")/.."
-tools/deps.sh
-results=$(mktemp)
-trap 'rm -f "$results"' EXIT
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+
+summary=() total_passed=0 total_failed=0 bad_stages=0
+# record NAME STATUS PASSED FAILED: one line of the summary, and the totals.
+record() {
+  local name=$1 status=$2 passed=$3 failed=$4 word=ok
+  if ((status != 0 || failed > 0)); then
+    word=FAILED
+    bad_stages=$((bad_stages + 1))
+    # A stage that failed without naming a failing test (a build, a crash) counts as one failure.
+    ((failed > 0)) || failed=1
+  fi
+  total_passed=$((total_passed + passed)) total_failed=$((total_failed + failed))
+  summary+=("$(printf '%-28s %-6s %5d passed %5d failed' "$name" "$word" "$passed" "$failed")")
+}
+# stage NAME CMD...: runs CMD with its output shown and kept in $logs/NAME; returns its status.
+stage() {
+  local name=$1
+  shift
+  echo "== $name"
+  "$@" 2>&1 | tee "$logs/$name"
+  return "${PIPESTATUS[0]}"
+}
+# ctest_counts LOG: "passed failed" from ctest's summary line, or "0 0" when it printed none.
+ctest_counts() {
+  sed -nE 's/.*tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\2 \1/p' "$1" |
+    awk '{p += $1 - $2; f += $2} END {print p + 0, f + 0}'
+}
+
+status=0
+stage deps tools/deps.sh || status=$?
+record "packages" "$status" 0 0
+
 for preset in default asan; do
-  echo "== $preset build"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset"
-  echo "== $preset tests"
-  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset "$preset" | tee -a "$results"
+  status=0
+  stage "$preset-build" bash -c "cmake --preset $preset >/dev/null && cmake --build --preset $preset" || status=$?
+  record "$preset build" "$status" 0 0
+  if ((status != 0)); then
+    record "$preset tests (skipped)" 1 0 0
+    continue
+  fi
+  status=0
+  stage "$preset-tests" xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset "$preset" || status=$?
+  read -r passed failed < <(ctest_counts "$logs/$preset-tests")
+  record "$preset tests" "$status" "$passed" "$failed"
 done
-echo "== mivo-config on the X11 desktop"
-tools/linux-desktop-check.sh build/default | tee -a "$results"
-if command -v x86_64-w64-mingw32-g++-posix >/dev/null && [[ -x /usr/lib/wine/wine64 ]] && command -v xvfb-run >/dev/null; then
-  echo "== win64 build and Windows checks"
-  tools/windows-check.sh | tee -a "$results"
+
+status=0
+if [[ -x build/default/bin/mivo-config ]]; then
+  stage linux-desktop tools/linux-desktop-check.sh build/default || status=$?
+  failed=$(sed -nE 's/^linux desktop check: ([0-9]+) failed.*/\1/p' "$logs/linux-desktop" | tail -1)
+  record "linux desktop check" "$status" 0 "${failed:-0}"
+else
+  record "linux desktop check (skipped)" 1 0 0
 fi
-# One closing line for the whole run: ctest's totals and the Windows test binaries' counts.
-passed=0 failed=0
-while read -r total fails; do
-  passed=$((passed + total - fails)) failed=$((failed + fails))
-done < <(sed -nE 's/.*tests passed, ([0-9]+) tests failed out of ([0-9]+).*/\2 \1/p' "$results")
-while read -r n; do passed=$((passed + n)); done < <(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?\..*/\1/p' "$results")
-echo "all: $passed passed, $failed failed"
+
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null && [[ -x /usr/lib/wine/wine64 ]] && command -v xvfb-run >/dev/null; then
+  status=0
+  stage windows tools/windows-check.sh || status=$?
+  log=$logs/windows
+  # The test programs' own counts, and the check's failures that no test program counted (a failing
+  # program whose summary names its failed tests is counted by those tests, not twice).
+  passed=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?\..*/\1/p' "$log" | awk '{s += $1} END {print s + 0}')
+  gfailed=$(sed -nE 's/^\[  FAILED  \] ([0-9]+) tests?, listed below.*/\1/p' "$log" | awk '{s += $1} END {print s + 0}')
+  gprograms=$(grep -cE '^\[  FAILED  \] [0-9]+ tests?, listed below' "$log")
+  checks=$(sed -nE 's/^windows check: ([0-9]+) failed.*/\1/p' "$log" | tail -1)
+  other=$(( ${checks:-0} - gprograms ))
+  ((other > 0)) || other=0
+  record "windows check" "$status" "$passed" $((gfailed + other))
+else
+  echo "== windows check: skipped (no mingw-w64 cross compiler or Wine)"
+fi
+
+echo
+echo "== summary"
+printf '%s\n' "${summary[@]}"
+echo "all: $total_passed passed, $total_failed failed"
+((bad_stages == 0))

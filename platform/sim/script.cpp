@@ -146,10 +146,11 @@ std::optional<std::string> ParseLine(const std::vector<std::string_view>& t, Scr
             }
             std::string_view hex = t[2];
             if (hex.size() > 2 && hex[0] == '0' && (hex[1] == 'x' || hex[1] == 'X')) hex.remove_prefix(2);
-            int code = 0;
+            // Unsigned, so a sign is refused: "-1" must not wrap round to a command byte.
+            unsigned code = 0;
             if (hex.size() > 2 || !ParseNumber(hex, code, 16)) return "bad command byte " + Quoted(t[2]);
             c.mouse = MouseOp::Refuse;
-            c.value = code;
+            c.value = static_cast<int>(code);
             return std::nullopt;
         }
         if (what == "version") {
