@@ -1,5 +1,6 @@
-// Layered desktop windows of the Windows backend: frames, visibility veto, messages, timers,
-// modal loops, the named lock and device broadcasts. Needs a display (Windows or Wine on X).
+// Layered desktop windows of the Windows backend: frames, visibility veto, window messages, the
+// named lock and device broadcasts. Needs a display (Windows or Wine on X). The rules every desktop
+// keeps (timers, modal loops, posting, the show veto) are in win32_conformance_test.cpp.
 #include <gtest/gtest.h>
 
 #include "platform/win32/win32_desktop.h"
@@ -121,31 +122,6 @@ TEST_F(Win32DesktopTest, MouseAndKeysReachTheEvents) {
     SendMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
     const std::vector<std::string> expected = {"down 12 34", "dblclk 5 6", "enter", "escape"};
     EXPECT_EQ(events.seen, expected);
-}
-
-TEST_F(Win32DesktopTest, QuitEndsNestedLoopsWithItsCode) {
-    auto outer = desktop.CreateWindow(Spec("MivoTestOuter"), events);
-    Recorder inner_events;
-    auto inner = desktop.CreateWindow(Spec("MivoTestInner"), inner_events);
-    ASSERT_NE(outer, nullptr);
-    ASSERT_NE(inner, nullptr);
-    int inner_code = -1;
-    events.then = [&](const std::string& what) {
-        if (what == "timer 1") {
-            outer->KillTimer(1);
-            inner_code = desktop.RunModal(*inner);
-        }
-    };
-    inner_events.then = [&](const std::string& what) {
-        if (what == "timer 2") {
-            inner->KillTimer(2);
-            desktop.Quit(5);
-        }
-    };
-    outer->SetTimer(1, 10);
-    inner->SetTimer(2, 10);
-    EXPECT_EQ(desktop.RunModal(*outer), 5);
-    EXPECT_EQ(inner_code, 5);
 }
 
 TEST_F(Win32DesktopTest, NamedLockAndPostToAnotherCopysWindow) {

@@ -1,5 +1,6 @@
-// X11 desktop: windows, presented pixels, input order, timers, posted messages, modal loops, the
-// single-copy lock and reaching another copy's window.
+// X11 desktop: windows, presented pixels, input order, posting from other threads, watched
+// descriptors, the single-copy lock and reaching another copy's window. The rules every desktop
+// keeps (timers, modal loops, posting, the show veto) are in x11_conformance_test.cpp.
 #include "x11_fixture.h"
 
 #include <X11/Xatom.h>
@@ -88,7 +89,7 @@ TEST_F(X11Test, WindowMapsOnTheArgbVisualWithItsClassTitleAndSize) {
     EXPECT_FALSE(window->IsVisible());
 }
 
-TEST_F(X11Test, ShowAsksMayShowFirst) {
+TEST_F(X11Test, AVetoedShowLeavesTheWindowUnmapped) {
     Recorder events;
     events.may_show = false;
     auto window = MakeWindow(events, {0, 0, 50, 50});
@@ -97,7 +98,6 @@ TEST_F(X11Test, ShowAsksMayShowFirst) {
     XWindowAttributes attributes{};
     ASSERT_TRUE(XGetWindowAttributes(display_, Xid(*window), &attributes));
     EXPECT_EQ(attributes.map_state, IsUnmapped);
-    EXPECT_FALSE(window->IsVisible());
 }
 
 TEST_F(X11Test, PresentPutsTheFramePixelsAlphaIncluded) {
@@ -211,109 +211,19 @@ TEST_F(X11Test, ExposureAsksForPaint) {
     EXPECT_GE(events.paints, 1);
 }
 
-TEST_F(X11Test, ALateTimerFiresOnceAndTimersRestartAndStop) {
+TEST_F(X11Test, AMessagePostedFromAnotherThreadWakesTheLoop) {
     Recorder events;
     auto window = MakeWindow(events, {0, 0, 10, 10});
     ASSERT_TRUE(window);
-    std::vector<Clock::time_point> ticks;
-    events.on_timer[1] = [&] {
-        ticks.push_back(Clock::now());
-        // The first tick keeps the loop busy for ten intervals.
-        if (ticks.size() == 1) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    };
-    int fired = 0;
-    Clock::time_point restart_set, restart_fired;
-    events.on_timer[2] = [&] {
-        ++fired;
-        restart_fired = Clock::now();
-        window->KillTimer(2);
-    };
-    events.on_timer[3] = [&] {
-        // Restarting timer 2 before it falls due pushes it back by a whole interval.
-        restart_set = Clock::now();
-        window->SetTimer(2, 150);
-        window->KillTimer(3);
-    };
-    const Clock::time_point start = Clock::now();
-    window->SetTimer(1, 20);
-    window->SetTimer(2, 350);
-    window->SetTimer(3, 300);
-    RunFor(*window, events, 520);
-
-    ASSERT_GE(ticks.size(), 4u);
-    EXPECT_GE(ticks[0] - start, std::chrono::milliseconds(19));
-    for (size_t i = 1; i < ticks.size(); ++i) {
-        // Never two ticks closer than the interval: no burst after the busy pause.
-        EXPECT_GE(ticks[i] - ticks[i - 1], std::chrono::milliseconds(19)) << "tick " << i;
-    }
-    EXPECT_EQ(fired, 1);
-    EXPECT_GE(restart_set - start, std::chrono::milliseconds(299));
-    EXPECT_GE(restart_fired - restart_set, std::chrono::milliseconds(149));
-}
-
-TEST_F(X11Test, PostedMessagesArriveInOrderAndDieWithTheirWindow) {
-    Recorder events, gone_events;
-    auto window = MakeWindow(events, {0, 0, 10, 10});
-    auto gone = MakeWindow(gone_events, {0, 0, 10, 10});
-    ASSERT_TRUE(window && gone);
-    window->PostMessage(0x401, 7, -3);
-    gone->PostMessage(0x402, 0, 0);
-    window->PostMessage(2028, 0, 0);
-    gone.reset();
-    // Posted from another thread as well: the loop wakes for it.
     std::thread poster([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         window->PostMessage(2027, 133, 0x203);
     });
-    RunFor(*window, events, 150);
+    events.on_message = [&](uint32_t) { desktop_->EndModal(*window, 1); };
+    Guard(*window, events, 5000);
+    EXPECT_EQ(desktop_->RunModal(*window), 1);
     poster.join();
-    EXPECT_EQ(events.lines, (std::vector<std::string>{"msg 1025 7 -3", "msg 2028 0 0", "msg 2027 133 515"}));
-    EXPECT_TRUE(gone_events.lines.empty());
-}
-
-TEST_F(X11Test, EndModalEndsOnlyItsOwnLoop) {
-    Recorder outer_events, inner_events;
-    auto outer = MakeWindow(outer_events, {0, 0, 20, 20});
-    auto inner = MakeWindow(inner_events, {30, 0, 50, 20});
-    ASSERT_TRUE(outer && inner);
-    int inner_code = 0;
-    outer_events.on_timer[1] = [&] {
-        outer->KillTimer(1);
-        inner_code = desktop_->RunModal(*inner);
-        desktop_->EndModal(*outer, 7);
-    };
-    inner_events.on_timer[1] = [&] {
-        inner->KillTimer(1);
-        desktop_->EndModal(*inner, 5);
-    };
-    outer->SetTimer(1, 10);
-    inner->SetTimer(1, 30);
-    EXPECT_EQ(desktop_->RunModal(*outer), 7);
-    EXPECT_EQ(inner_code, 5);
-    EXPECT_FALSE(outer->IsVisible());  // ending a loop hides its window
-    EXPECT_FALSE(inner->IsVisible());
-}
-
-TEST_F(X11Test, QuitEndsEveryLoopWithItsCode) {
-    Recorder outer_events, inner_events;
-    auto outer = MakeWindow(outer_events, {0, 0, 20, 20});
-    auto inner = MakeWindow(inner_events, {30, 0, 50, 20});
-    ASSERT_TRUE(outer && inner);
-    int inner_code = -1;
-    bool outer_ran_on = false;
-    outer_events.on_timer[1] = [&] {
-        outer->KillTimer(1);
-        inner_code = desktop_->RunModal(*inner);
-        outer_ran_on = true;
-    };
-    inner_events.on_timer[1] = [&] { desktop_->Quit(3); };
-    outer->SetTimer(1, 10);
-    inner->SetTimer(1, 30);
-    EXPECT_EQ(desktop_->RunModal(*outer), 3);
-    EXPECT_EQ(inner_code, 3);
-    EXPECT_TRUE(outer_ran_on);
-    // Once quit, a new loop ends at once.
-    EXPECT_EQ(desktop_->RunModal(*inner), 3);
+    EXPECT_EQ(events.lines, (std::vector<std::string>{"msg 2027 133 515"}));
 }
 
 TEST_F(X11Test, WatchedDescriptorsAreServedByTheLoop) {

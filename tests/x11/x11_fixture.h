@@ -62,18 +62,25 @@ private:
     }
 };
 
+// A connection to the test display. The server resets when its last client goes (the test
+// before), and refuses connections meanwhile: this waits for it (up to 2 s).
+inline Display* OpenTestDisplay() {
+    Display* display = nullptr;
+    for (int attempt = 0; attempt < 100 && !display; ++attempt) {
+        display = XOpenDisplay(nullptr);
+        if (!display) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return display;
+}
+
 class X11Test : public ::testing::Test {
 protected:
     static constexpr int kStopTimer = 9999;
     static constexpr int kGuardTimer = 9998;
 
     void SetUp() override {
-        // The server resets when its last client goes (the test before), and refuses connections
-        // meanwhile: wait for it, and hold a connection of our own for the whole test.
-        for (int attempt = 0; attempt < 100 && !keeper_; ++attempt) {
-            keeper_ = XOpenDisplay(nullptr);
-            if (!keeper_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        // A connection of our own held for the whole test keeps the server from resetting.
+        keeper_ = OpenTestDisplay();
         // No display is a failure here, not a skip: the check runs these tests in Xvfb.
         const char* name = std::getenv("DISPLAY");
         ASSERT_NE(keeper_, nullptr) << "no X display (DISPLAY=" << (name ? name : "") << "); run the tests under xvfb-run";
