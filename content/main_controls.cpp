@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "auxiliary/sound.h"
 #include "content/layout.h"
 #include "resources/language.h"
 #include "resources/paths.h"
@@ -71,6 +72,7 @@ std::unique_ptr<CZylAnimation> MakeDoubleClickAnimation(const CtrlSpec& s, std::
     anim->m_bLoop = 0;
     anim->m_soundPath = dir / "DoubleClick_Sound.wav";
     anim->m_bPlaySound = 1;
+    anim->m_onSound = [](const std::filesystem::path& wav) { PlaySoundFile(wav); };
     return anim;
 }
 

@@ -1,7 +1,6 @@
 // Image, image menu and animation controls.
 #include "toolkit/zyl_image.h"
 
-#include "auxiliary/sound.h"
 
 namespace mivo {
 
@@ -137,7 +136,7 @@ CZylAnimation::CZylAnimation(std::string text, int id, int left, int top, int ri
 
 void CZylAnimation::Start() {
     if (m_pEvent) m_pEvent->StartCtrlTimer(m_nID);
-    if (m_bPlaySound) PlaySoundFile(m_soundPath);
+    PlayCycleSound();
 }
 
 void CZylAnimation::Step() {
@@ -149,7 +148,7 @@ void CZylAnimation::Step() {
             HostRedraw();  // frame 0 shows as the resting picture
             return;
         }
-        if (m_bPlaySound) PlaySoundFile(m_soundPath);
+        PlayCycleSound();
     }
     HostRedraw();
     ++m_nCurFrame;

@@ -1,6 +1,7 @@
 // Picture controls: an image chosen from a list, a popup menu of picture rows, a frame animation.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -63,7 +64,8 @@ private:
     void HoverResetItems();
 };
 
-// Plays its frames on the host's timer named by its ID, optionally with a sound.
+// Plays its frames on the host's timer named by its ID, optionally with a sound: the toolkit plays
+// nothing itself; whoever builds the control binds m_onSound to a player.
 class CZylAnimation : public CBaseCtrl {
 public:
     CZylAnimation(std::string text, int id, int left, int top, int right, int bottom);
@@ -85,6 +87,13 @@ public:
     int m_bLoop = 0;
     std::filesystem::path m_soundPath;
     int m_bPlaySound = 0;
+    // Called with m_soundPath when a run starts and when a loop begins again, while m_bPlaySound is set.
+    std::function<void(const std::filesystem::path&)> m_onSound;
+
+private:
+    void PlayCycleSound() {
+        if (m_bPlaySound && m_onSound) m_onSound(m_soundPath);
+    }
 };
 
 }  // namespace mivo

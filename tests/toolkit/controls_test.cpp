@@ -252,6 +252,7 @@ protected:
         a->m_bLoop = loop;
         a->m_bPlaySound = sound;
         a->m_soundPath = wav;
+        a->m_onSound = [this](const std::filesystem::path& p) { played.push_back(p); };
         host.on_redraw = [this, a] { shown.push_back(a->m_nCurFrame); };
         return a;
     }
@@ -261,13 +262,8 @@ protected:
         a->Step();
         return true;
     }
-    void SetUp() override {
-        ControlsTest::SetUp();
-        WriteFile(wav, "RIFF");
-    }
-
-    SimEnv env;
-    std::filesystem::path wav = env.dir.path() / "DoubleClick_Sound.wav";
+    std::filesystem::path wav = "DoubleClick_Sound.wav";
+    std::vector<std::filesystem::path> played;  // what the animation asked to play
     std::vector<int> shown;
 };
 
@@ -276,7 +272,7 @@ TEST_F(AnimationTest, DoubleClickPlaysOnceWithSound) {
     EXPECT_EQ(host.OnLButtonDblClk(70, 10), 0);
     EXPECT_EQ(host.OnLButtonDblClk(10, 10), 1);
     EXPECT_EQ(host.Take(), (Log{"Timer 39"}));
-    EXPECT_EQ(env.log.Lines("sound.play").size(), 1u);
+    EXPECT_EQ(played, (std::vector<std::filesystem::path>{wav}));
 
     for (int i = 0; i < 52; ++i) ASSERT_TRUE(Tick(a));
     std::vector<int> expected;
@@ -289,7 +285,7 @@ TEST_F(AnimationTest, DoubleClickPlaysOnceWithSound) {
     EXPECT_EQ(shown, (std::vector<int>{0}));
     EXPECT_EQ(a->m_bRunning, 0);
     EXPECT_FALSE(Tick(a));  // the next tick finds it stopped
-    EXPECT_EQ(env.log.Lines("sound.play").size(), 1u);
+    EXPECT_EQ(played, (std::vector<std::filesystem::path>{wav}));
 }
 
 TEST_F(AnimationTest, LoopWrapsOnTheTickAfterTheLastFrame) {
@@ -304,15 +300,14 @@ TEST_F(AnimationTest, LoopWrapsOnTheTickAfterTheLastFrame) {
     EXPECT_EQ(a->m_bRunning, 1);
     a->m_bRunning = 0;  // the owner stops it
     EXPECT_FALSE(Tick(a));
-    EXPECT_TRUE(env.log.Lines("sound.play").empty());
+    EXPECT_TRUE(played.empty());
 }
 
 TEST_F(AnimationTest, LoopWithSoundRestartsItAtEveryWrap) {
     CZylAnimation* a = MakeAnimation(3, 1, 1);
     host.OnLButtonDblClk(10, 10);
     for (int i = 0; i < 7; ++i) Tick(a);  // wraps on ticks 4 and 7
-    EXPECT_EQ(env.log.Lines("sound.play").size(), 3u);
-    EXPECT_EQ(env.log.Lines("sound.stop").size(), 2u);
+    EXPECT_EQ(played, (std::vector<std::filesystem::path>(3, wav)));
 }
 
 TEST_F(AnimationTest, DoubleClickDuringARunCarriesOnFromTheFrameReached) {
