@@ -168,8 +168,15 @@ protected:
             Display* user = XOpenDisplay(nullptr);
             if (!user) return;
             XWindowAttributes attributes{};
-            const ::Window menu = WaitForClass(user, "KorvexMivoMenu", attributes);
+            // Played again while the menu stays: input can reach the server before the menu's
+            // grab does (seen on a loaded machine, where the Escape was lost).
+            ::Window menu = WaitForClass(user, "KorvexMivoMenu", attributes);
             act(user, menu, attributes);
+            for (int tries = 1; menu && tries < 20; ++tries) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                if (!(menu = FindByClass(user, "KorvexMivoMenu"))) break;
+                act(user, menu, attributes);
+            }
             XFlush(user);
             XCloseDisplay(user);
         });
