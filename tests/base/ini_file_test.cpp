@@ -56,20 +56,25 @@ TEST_F(IniTest, ReadsHandEditedFilesAsTheSystemFunctionsDo) {
         {"commented-out key is absent", "[S]\n ;k=1\n", "S", "k", "d", 260, "d"},
         {"first key wins", "[S]\nk=1\nk=2\n", "S", "k", "d", 260, "1"},
         {"first of repeated sections wins", "[S]\nk=1\n[S]\nk=2\n", "S", "k", "d", 260, "1"},
-        {"repeated section searched too", "[S]\nx=1\n[T]\nk=t\n[s]\nk=2\n", "S", "k", "d", 260, "2"},
+        {"later repeated sections ignored", "[S]\nx=1\n[T]\nk=t\n[s]\nk=2\n", "S", "k", "d", 260, "d"},
+        {"lookup names lose their spaces", "[S]\nk=1\n", " S ", "  k ", "d", 260, "1"},
+        {"lookup names keep their tabs", "[S]\nk=1\n", "S", "\tk", "d", 260, "d"},
         {"key of another section", "[T]\nk=1\n[S]\n", "S", "k", "d", 260, "d"},
         {"key before any section", "k=top\n[S]\n", "S", "k", "d", 260, "d"},
-        {"line without equals is an empty key", "[S]\nflag\n", "S", "flag", "d", 260, ""},
+        {"line without equals is no key", "[S]\nflag\n", "S", "flag", "d", 260, "d"},
+        {"lone CR ends a line", "[S]\rk=1\rn=2", "S", "n", "d", 260, "2"},
+        {"section name ends at the first bracket", "[S]x]\nk=1\n", "S", "k", "d", 260, "1"},
+        {"section without closing bracket", "[ S \nk=1\n", "S", "k", "d", 260, "1"},
         {"empty value", "[S]\nk=\n", "S", "k", "d", 260, ""},
         {"absent key", "[S]\nk=1\n", "S", "other", "d", 260, "d"},
-        {"default loses trailing blanks", "", "S", "k", " def  ", 260, " def"},
+        {"default loses trailing spaces only", "", "S", "k", " def \t  ", 260, " def \t"},
         {"value cut to max-1", "[S]\nk=abcdef\n", "S", "k", "d", 4, "abc"},
         {"default cut to max-1", "", "S", "k", "abcdef", 3, "ab"},
         {"no room at all", "[S]\nk=abc\n", "S", "k", "d", 0, ""},
         {"last line without break", "[S]\nk=end", "S", "k", "d", 260, "end"},
         {"Windows-1252 byte", "[S]\nk=caf\xE9\n", "S", "k", "d", 260, "caf\xC3\xA9"},
         {"UTF-8 text", "[S]\nk=\xE5\x8D\x95\xE5\x87\xBB\n", "S", "k", "d", 260, "\xE5\x8D\x95\xE5\x87\xBB"},
-        {"UTF-8 byte-order mark skipped", "\xEF\xBB\xBF[S]\nk=1\n", "S", "k", "d", 260, "1"},
+        {"UTF-8 byte-order mark breaks the first line", "\xEF\xBB\xBF[S]\nk=1\n[T]\nk=2\n", "S", "k", "d", 260, "d"},
         {"UTF-16 file", "\xFF\xFE" + text::Utf8ToUtf16LeBytes("[S]\r\nk=\xE5\x8D\x95\xE5\x87\xBB\r\n"), "S", "k", "d", 260,
          "\xE5\x8D\x95\xE5\x87\xBB"},
         {"UTF-16 file cut in code units", "\xFF\xFE" + text::Utf8ToUtf16LeBytes("[S]\nk=\xE5\x8D\x95\xE5\x87\xBB\n"), "S", "k", "d", 2,
@@ -115,9 +120,13 @@ TEST_F(IniTest, WritesChangeOnlyTheLineConcerned) {
         {"file without line breaks gets CRLF", "[A]", "A", "x", "y", "[A]\r\nx=y\r\n"},
         {"CRLF file gets CRLF lines", "[A]\r\nk=1\r\n", "A", "n", "2", "[A]\r\nk=1\r\nn=2\r\n"},
         {"first of repeated sections updated", "[A]\nk=1\n[A]\nk=2\n", "A", "k", "5", "[A]\nk=5\n[A]\nk=2\n"},
-        {"key found in a repeated section", "[A]\nx=1\n[A]\nk=2\n", "A", "k", "5", "[A]\nx=1\n[A]\nk=5\n"},
+        {"new key goes to the first of repeated sections", "[A]\nx=1\n[A]\nk=2\n", "A", "k", "5",
+         "[A]\nx=1\nk=5\n[A]\nk=2\n"},
         {"commented key not replaced", "[A]\n;k=1\n", "A", "k", "5", "[A]\n;k=1\nk=5\n"},
-        {"UTF-8 byte-order mark kept", "\xEF\xBB\xBF[A]\nk=1\n", "A", "k", "2", "\xEF\xBB\xBF[A]\nk=2\n"},
+        {"UTF-8 byte-order mark kept as text", "\xEF\xBB\xBF[A]\nk=1\n", "A", "k", "2",
+         "\xEF\xBB\xBF[A]\nk=1\n[A]\nk=2\n"},
+        {"line without equals replaced", "[A]\nk\nz=1\n", "A", "K", "2", "[A]\nK=2\nz=1\n"},
+        {"lone CR lines keep their ends", "[A]\rk=1\rz=2", "A", "k", "3", "[A]\rk=3\rz=2"},
         {"new value written as UTF-8", "[A]\nk=\xE9\n", "A", "k", "\xC3\xA9", "[A]\nk=\xC3\xA9\n"},
     };
     for (const Case& c : cases) {
@@ -143,12 +152,37 @@ TEST_F(IniTest, Utf16FilesStayUtf16) {
     EXPECT_EQ(GetPrivateProfileString("S", "k", "", path_, 260), "\xE5\x8D\x95");
 }
 
+TEST_F(IniTest, Utf16FileWithAnOddTrailingByteKeepsEveryWrite) {
+    // The odd byte is no UTF-16 code unit; later lines must stay aligned on two bytes.
+    WriteRaw("\xFF\xFE" + text::Utf8ToUtf16LeBytes("[ConfigData]\r\nNote=1") + "X");
+    ASSERT_TRUE(WritePrivateProfileString("ConfigData", "CurDPI", "500", path_));
+    ASSERT_TRUE(WritePrivateProfileString("ConfigData", "PollingRate", "250", path_));
+    ASSERT_TRUE(WritePrivateProfileString("Other", "k", "v", path_));
+    EXPECT_EQ(ReadRaw().size() % 2, 0u);
+    EXPECT_EQ(GetPrivateProfileString("ConfigData", "Note", "", path_, 260), "1");
+    EXPECT_EQ(GetPrivateProfileString("ConfigData", "CurDPI", "", path_, 260), "500");
+    EXPECT_EQ(GetPrivateProfileString("ConfigData", "PollingRate", "", path_, 260), "250");
+    EXPECT_EQ(GetPrivateProfileString("Other", "k", "", path_, 260), "v");
+}
+
+TEST_F(IniTest, NamesWrittenAreFoundUnderTheSameNames) {
+    // One trimming rule for writes and lookups: spaces around a name do not count.
+    WriteRaw("[A]\nx=1\n");
+    ASSERT_TRUE(WritePrivateProfileString(" A ", " k", "2", path_));
+    EXPECT_EQ(ReadRaw(), "[A]\nx=1\nk=2\n");
+    EXPECT_EQ(GetPrivateProfileString(" A ", " k", "d", path_, 260), "2");
+    EXPECT_EQ(GetPrivateProfileString("A", "k", "d", path_, 260), "2");
+}
+
 TEST_F(IniTest, RefusesNamesAndValuesThatWouldNotReadBack) {
     const std::string before = "[A]\nk=1\n";
     struct Case {
         std::string section, key, value;
     } cases[] = {{"A", "k", "1\nk=2"}, {"A", "a=b", "1"}, {"A", ";k", "1"}, {"A", "[k", "1"},
-                 {"A]", "k", "1"},     {"", "k", "1"},     {"A", " ", "1"}};
+                 {"A]", "k", "1"},     {"", "k", "1"},     {"A", " ", "1"},
+                 // Read back as another character (the bytes are no UTF-8) or another text.
+                 {"A", "k\xE9", "1"}, {"A\xFF", "k", "1"}, {"A", "k", "caf\xE9"},
+                 {"A", "\tk", "1"},  {"A", "k", " 1"},    {"A", "k", "\"1\""}};
     for (const Case& c : cases) {
         WriteRaw(before);
         EXPECT_FALSE(WritePrivateProfileString(c.section, c.key, c.value, path_)) << c.key;
