@@ -5,6 +5,7 @@
 
 #include "support/scratch_dir.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -15,10 +16,55 @@
 #include "platform/sim/event_log.h"
 #include "platform/sim/sim_clock.h"
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#endif
+
 namespace mivo {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Makes writing `path` fail while it lives, for root too: on POSIX a file-size limit of zero
+// bytes for the process, on Windows the file held open without leave to replace it.
+class WritesBlocked {
+public:
+    explicit WritesBlocked([[maybe_unused]] const fs::path& path) {
+#ifndef _WIN32
+        ::getrlimit(RLIMIT_FSIZE, &old_limit_);
+        rlimit none = old_limit_;
+        none.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &none);
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+#else
+        held_.open(path, std::ios::binary);
+#endif
+    }
+    ~WritesBlocked() {
+#ifndef _WIN32
+        ::setrlimit(RLIMIT_FSIZE, &old_limit_);
+        std::signal(SIGXFSZ, old_handler_);
+#endif
+    }
+
+private:
+#ifndef _WIN32
+    rlimit old_limit_{};
+    void (*old_handler_)(int) = nullptr;
+#else
+    std::ifstream held_;
+#endif
+};
+
+std::vector<std::string> FolderNames(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 class IniTest : public ::testing::Test {
 protected:
@@ -140,7 +186,7 @@ TEST_F(IniTest, CreatesAMissingFileWithItsSection) {
     ASSERT_TRUE(WritePrivateProfileString("Main", "Language", "1031", path_));
     EXPECT_EQ(ReadRaw(), "[Main]\r\nLanguage=1031\r\n");
     EXPECT_EQ(GetPrivateProfileInt("main", "language", 0, path_), 1031);
-    EXPECT_FALSE(fs::exists(fileio::TempPathFor(path_)));
+    EXPECT_EQ(FolderNames(dir_), std::vector<std::string>{"test.ini"});  // no temporary file left
 }
 
 TEST_F(IniTest, Utf16FilesStayUtf16) {
@@ -193,10 +239,12 @@ TEST_F(IniTest, RefusesNamesAndValuesThatWouldNotReadBack) {
 TEST_F(IniTest, FailedWriteLeavesTheOldFileIntactAndIsReported) {
     const std::string before = "[A]\nk=1\n";
     WriteRaw(before);
-    // The temporary file cannot be created when a folder holds its name; this fails as root too.
-    fs::create_directory(fileio::TempPathFor(path_));
-    EXPECT_FALSE(WritePrivateProfileString("A", "k", "2", path_));
+    {
+        WritesBlocked blocked(path_);
+        EXPECT_FALSE(WritePrivateProfileString("A", "k", "2", path_));
+    }
     EXPECT_EQ(ReadRaw(), before);
+    EXPECT_EQ(FolderNames(dir_), std::vector<std::string>{"test.ini"});
     ASSERT_EQ(log_.Lines("ini.write-failed").size(), 1u);
     EXPECT_NE(log_.Lines("ini.write-failed")[0].find(path_.string()), std::string::npos);
 }
@@ -208,12 +256,49 @@ TEST_F(IniTest, FailedRenameRemovesTheTemporaryFile) {
     fs::create_directory(target / "inside");
     EXPECT_FALSE(WritePrivateProfileString("A", "k", "2", target));
     EXPECT_TRUE(fs::is_directory(target / "inside"));
-    EXPECT_FALSE(fs::exists(fileio::TempPathFor(target)));
+    EXPECT_EQ(FolderNames(dir_), std::vector<std::string>{"folder.ini"});
 
     EXPECT_FALSE(WritePrivateProfileString("A", "k", "2", dir_ / "missing" / "x.ini"));
     EXPECT_FALSE(fs::exists(dir_ / "missing"));
     EXPECT_EQ(log_.Lines("ini.write-failed").size(), 2u);
 }
+
+#ifndef _WIN32
+TEST_F(IniTest, WriteNeverFollowsAPlantedLink) {
+    // Links at names a writer might use for its temporary file, each to a file of another's.
+    const fs::path victim = dir_ / "victim";
+    test::WriteBytes(victim, "precious");
+    const std::vector<std::string> names = {"test.ini.tmp", "test.ini~", "test.ini.new", ".test.ini.tmp"};
+    for (const std::string& name : names) fs::create_symlink(victim, dir_ / name);
+    WriteRaw("[A]\nk=1\n");
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(WritePrivateProfileString("A", "k", std::to_string(i), path_));
+    EXPECT_EQ(test::ReadBytes(victim), "precious");
+    EXPECT_EQ(ReadRaw(), "[A]\nk=2\n");
+    for (const std::string& name : names) EXPECT_TRUE(fs::is_symlink(dir_ / name)) << name;
+    EXPECT_EQ(FolderNames(dir_).size(), names.size() + 2);  // no temporary file left
+
+    // A link at the file itself is replaced by the file, not written through.
+    fs::remove(path_);
+    fs::create_symlink(victim, path_);
+    ASSERT_TRUE(WritePrivateProfileString("A", "k", "3", path_));
+    EXPECT_EQ(test::ReadBytes(victim), "precious");
+    EXPECT_FALSE(fs::is_symlink(path_));
+}
+
+TEST_F(IniTest, WriteKeepsThePermissionsOfTheOldFile) {
+    WriteRaw("[A]\nk=1\n");
+    fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    ASSERT_TRUE(WritePrivateProfileString("A", "k", "2", path_));
+    EXPECT_EQ(fs::status(path_).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+    // A new file gets 0666 less the umask, as any file the user creates.
+    const mode_t mask = ::umask(022);
+    const fs::path fresh = dir_ / "fresh.ini";
+    ASSERT_TRUE(WritePrivateProfileString("A", "k", "1", fresh));
+    ::umask(mask);
+    EXPECT_EQ(static_cast<unsigned>(fs::status(fresh).permissions()), 0644u);
+}
+#endif
 
 TEST_F(IniTest, BatchWriteEqualsOneWritePerKey) {
     const std::string before = "[A]\nk=1\n[Other]\nz=0\n";
