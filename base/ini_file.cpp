@@ -164,6 +164,8 @@ bool IniFile::Set(std::string_view section, std::string_view key, std::string_vi
         const ParsedLine p = ParseLine(lines_[i].text);
         if (p.kind == LineKind::Section) break;
         if (p.kind == LineKind::Key && text::EqualsNoCase(p.name, key)) {
+            // The name keeps the spelling it has in the file.
+            entry = std::string(p.name) + '=' + std::string(value);
             Line& line = lines_[i];
             const bool had_eol = line.has_eol;
             line.raw = EncodeLine(entry, false);

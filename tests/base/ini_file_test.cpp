@@ -157,8 +157,8 @@ TEST_F(IniTest, WritesChangeOnlyTheLineConcerned) {
         std::string section, key, value;
         std::string after;
     } cases[] = {
-        {"replace in place, LF and 1252 bytes kept", base, "A", "K", "2",
-         "; caf\xE9 comment\n[A]\nK=2\nother = x \n\n[B]\nk=9\n"},
+        {"replace in place, name spelling, LF and 1252 bytes kept", base, "A", "K", "2",
+         "; caf\xE9 comment\n[A]\nk=2\nother = x \n\n[B]\nk=9\n"},
         {"new key after the section's last line", base, "a", "new", "3",
          "; caf\xE9 comment\n[A]\nk=1\nother = x \nnew=3\n\n[B]\nk=9\n"},
         {"new section at the end", base, "C", "x", "y", base + "[C]\nx=y\n"},
@@ -171,7 +171,7 @@ TEST_F(IniTest, WritesChangeOnlyTheLineConcerned) {
         {"commented key not replaced", "[A]\n;k=1\n", "A", "k", "5", "[A]\n;k=1\nk=5\n"},
         {"UTF-8 byte-order mark kept as text", "\xEF\xBB\xBF[A]\nk=1\n", "A", "k", "2",
          "\xEF\xBB\xBF[A]\nk=1\n[A]\nk=2\n"},
-        {"line without equals replaced", "[A]\nk\nz=1\n", "A", "K", "2", "[A]\nK=2\nz=1\n"},
+        {"line without equals replaced", "[A]\nk\nz=1\n", "A", "K", "2", "[A]\nk=2\nz=1\n"},
         {"lone CR lines keep their ends", "[A]\rk=1\rz=2", "A", "k", "3", "[A]\rk=3\rz=2"},
         {"new value written as UTF-8", "[A]\nk=\xE9\n", "A", "k", "\xC3\xA9", "[A]\nk=\xC3\xA9\n"},
     };
@@ -309,7 +309,7 @@ TEST_F(IniTest, BatchWriteEqualsOneWritePerKey) {
     WriteRaw(before);
     ASSERT_TRUE(WritePrivateProfileStrings("A", values, path_));
     EXPECT_EQ(ReadRaw(), one_by_one);
-    EXPECT_EQ(one_by_one, "[A]\nK=4\nn=3\n[Other]\nz=0\n");
+    EXPECT_EQ(one_by_one, "[A]\nk=4\nn=3\n[Other]\nz=0\n");
 }
 
 }  // namespace
