@@ -1,9 +1,11 @@
-// Whole-file reads and crash-safe whole-file replacement, on std::filesystem and fstreams.
+// Whole-file reads on std::filesystem and fstreams; replacement through the platform's file backend.
 #include "base/file_io.h"
 
 #include <fstream>
 #include <iterator>
 #include <system_error>
+
+#include "platform/files.h"
 
 namespace mivo::fileio {
 
@@ -17,35 +19,8 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
     return bytes;
 }
 
-std::filesystem::path TempPathFor(const std::filesystem::path& path) {
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    return temp;
-}
-
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    const std::filesystem::path temp = TempPathFor(path);
-    std::error_code ec;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;  // nothing was created, nothing to clean up
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        const bool written = static_cast<bool>(out);
-        out.close();
-        if (!written || out.fail()) {
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
-    }
-    // The rename replaces the old file in one step: readers see either the old or the new bytes.
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        return false;
-    }
-    return true;
+    return !platform::ReplaceFileContents(path, bytes);
 }
 
 }  // namespace mivo::fileio

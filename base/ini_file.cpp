@@ -10,7 +10,6 @@ namespace mivo {
 namespace {
 
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 enum class LineKind { Other, Section, Key };
 
@@ -18,6 +17,7 @@ struct ParsedLine {
     LineKind kind = LineKind::Other;
     std::string_view name;   // section or key name, trimmed
     std::string_view value;  // key value, trimmed
+    bool has_value = false;  // a key line with '='
 };
 
 ParsedLine ParseLine(std::string_view text) {
@@ -25,19 +25,21 @@ ParsedLine ParseLine(std::string_view text) {
     const std::string_view t = text::Trim(text);
     if (t.empty() || t.front() == ';') return p;
     if (t.front() == '[') {
+        // The name ends at the first ']' or, without one, at the end of the line; the rest of
+        // the line is ignored.
         const size_t close = t.find(']');
-        if (close == std::string_view::npos) return p;  // broken header: ignored
         p.kind = LineKind::Section;
-        p.name = text::Trim(t.substr(1, close - 1));
+        p.name = text::Trim(close == std::string_view::npos ? t.substr(1) : t.substr(1, close - 1));
         return p;
     }
     p.kind = LineKind::Key;
     const size_t eq = t.find('=');
     if (eq == std::string_view::npos) {
-        p.name = t;  // a key without '=' has an empty value
+        p.name = t;  // a name without '=': found by a write, never by a read
     } else {
         p.name = text::TrimRight(t.substr(0, eq));
         p.value = text::Trim(t.substr(eq + 1));
+        p.has_value = true;
     }
     return p;
 }
@@ -49,7 +51,16 @@ std::string_view Unquote(std::string_view v) {
     return v;
 }
 
+// Names given by a caller lose their spaces at both ends (only spaces), for reads and writes alike.
+std::string_view TrimSpaces(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+bool IsUtf8(std::string_view s) { return text::DecodeText8(s) == s; }
 
 }  // namespace
 
@@ -64,34 +75,35 @@ void IniFile::Parse(std::string_view bytes) {
     bom_.clear();
     eol_ = "\r\n";
     encoding_ = Encoding::Text8;
+    // Only the UTF-16 LE mark selects an encoding; a UTF-8 mark is text of the first line.
     if (bytes.starts_with(kUtf16LeBom)) {
         encoding_ = Encoding::Utf16Le;
         bom_ = kUtf16LeBom;
-    } else if (bytes.starts_with(kUtf8Bom)) {
-        bom_ = kUtf8Bom;
+        bytes.remove_prefix(bom_.size());
+        // An odd last byte is half a code unit: no text. Kept, it would shift every line added
+        // after it by one byte, so it is not kept.
+        if (bytes.size() % 2) bytes.remove_suffix(1);
     }
-    bytes.remove_prefix(bom_.size());
 
     const size_t unit = encoding_ == Encoding::Utf16Le ? 2 : 1;
+    auto at = [&](size_t i, char c) { return bytes[i] == c && (unit == 1 || bytes[i + 1] == '\0'); };
     bool eol_known = false;
     size_t start = 0;
     while (start < bytes.size()) {
-        size_t end = start;  // index of the '\n' unit, or the end
-        while (end + unit <= bytes.size()) {
-            if (bytes[end] == '\n' && (unit == 1 || bytes[end + 1] == '\0')) break;
-            end += unit;
-        }
+        // A line ends at CR LF, LF or a lone CR.
+        size_t end = start;
+        while (end < bytes.size() && !at(end, '\n') && !at(end, '\r')) end += unit;
+        size_t stop = end;
+        if (end < bytes.size()) stop += at(end, '\r') && end + unit < bytes.size() && at(end + unit, '\n') ? 2 * unit : unit;
         Line line;
-        line.has_eol = end + unit <= bytes.size();
-        const size_t stop = line.has_eol ? end + unit : bytes.size();
+        line.has_eol = stop > end;
         line.raw.assign(bytes.substr(start, stop - start));
-        const std::string_view body = bytes.substr(start, std::min(end, bytes.size()) - start);
+        const std::string_view body = bytes.substr(start, end - start);
         line.text = encoding_ == Encoding::Utf16Le ? text::Utf16LeBytesToUtf8(body)
                                                    : text::DecodeText8(body);
-        const bool cr = !line.text.empty() && line.text.back() == '\r';
-        if (cr) line.text.pop_back();
-        if (line.has_eol && !eol_known) {
-            eol_ = cr ? "\r\n" : "\n";
+        if (line.has_eol) {
+            line.eol = stop - end == 2 * unit ? "\r\n" : at(end, '\n') ? "\n" : "\r";
+            if (!eol_known) eol_ = line.eol;  // new lines take the file's first line end
             eol_known = true;
         }
         lines_.push_back(std::move(line));
@@ -99,13 +111,22 @@ void IniFile::Parse(std::string_view bytes) {
     }
 }
 
+size_t IniFile::FindSection(std::string_view section) const {
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        const ParsedLine p = ParseLine(lines_[i].text);
+        if (p.kind == LineKind::Section && text::EqualsNoCase(p.name, section)) return i;
+    }
+    return lines_.size();
+}
+
 std::optional<std::string> IniFile::Get(std::string_view section, std::string_view key) const {
-    bool in_section = false;
-    for (const Line& line : lines_) {
-        const ParsedLine p = ParseLine(line.text);
-        if (p.kind == LineKind::Section) {
-            in_section = text::EqualsNoCase(p.name, section);
-        } else if (p.kind == LineKind::Key && in_section && text::EqualsNoCase(p.name, key)) {
+    section = TrimSpaces(section);
+    key = TrimSpaces(key);
+    // Only the first section of the name counts: later ones of the same name are never searched.
+    for (size_t i = FindSection(section) + 1; i < lines_.size(); ++i) {
+        const ParsedLine p = ParseLine(lines_[i].text);
+        if (p.kind == LineKind::Section) break;
+        if (p.kind == LineKind::Key && p.has_value && text::EqualsNoCase(p.name, key)) {
             return std::string(Unquote(p.value));
         }
     }
@@ -119,30 +140,37 @@ std::string IniFile::EncodeLine(std::string_view line, bool with_eol) const {
 }
 
 bool IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
-    section = text::Trim(section);
-    key = text::Trim(key);
+    section = TrimSpaces(section);
+    key = TrimSpaces(key);
     if (section.empty() || key.empty()) return false;
     if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return false;
     if (section.find(']') != std::string_view::npos) return false;
     if (key.find('=') != std::string_view::npos || key.front() == ';' || key.front() == '[') {
         return false;
     }
+    // Only what a read gives back unchanged is written: names without other blanks at their
+    // ends, values without blanks at their ends or enclosing quotes, and UTF-8 text throughout
+    // (other bytes would read back as other characters).
+    if (text::Trim(section) != section || text::Trim(key) != key) return false;
+    if (text::Trim(value) != value || Unquote(value) != value) return false;
+    if (!IsUtf8(section) || !IsUtf8(key) || !IsUtf8(value)) return false;
     std::string entry(key);
     entry += '=';
     entry += value;
 
-    // An existing key is replaced where it stands.
-    bool in_section = false;
-    size_t header = lines_.size();  // the first matching section header
-    for (size_t i = 0; i < lines_.size(); ++i) {
+    // An existing key of the first section of the name is replaced where it stands.
+    const size_t header = FindSection(section);
+    for (size_t i = header + 1; i < lines_.size(); ++i) {
         const ParsedLine p = ParseLine(lines_[i].text);
-        if (p.kind == LineKind::Section) {
-            in_section = text::EqualsNoCase(p.name, section);
-            if (in_section && header == lines_.size()) header = i;
-        } else if (p.kind == LineKind::Key && in_section && text::EqualsNoCase(p.name, key)) {
+        if (p.kind == LineKind::Section) break;
+        if (p.kind == LineKind::Key && text::EqualsNoCase(p.name, key)) {
+            // The name keeps the spelling it has in the file.
+            entry = std::string(p.name) + '=' + std::string(value);
             Line& line = lines_[i];
+            const bool had_eol = line.has_eol;
             line.raw = EncodeLine(entry, false);
-            if (line.has_eol) line.raw += EncodeLine("", true);
+            // The line keeps its own line end.
+            if (had_eol) line.raw += EncodeLine(line.eol, false);
             line.text = entry;
             return true;
         }
@@ -163,6 +191,7 @@ bool IniFile::Set(std::string_view section, std::string_view key, std::string_vi
         line.text = std::string(text);
         line.raw = EncodeLine(text, true);
         line.has_eol = true;
+        line.eol = eol_;
         return line;
     };
     auto terminate = [&](size_t before) {
@@ -170,6 +199,7 @@ bool IniFile::Set(std::string_view section, std::string_view key, std::string_vi
         if (before > 0 && !lines_[before - 1].has_eol) {
             lines_[before - 1].raw += EncodeLine("", true);
             lines_[before - 1].has_eol = true;
+            lines_[before - 1].eol = eol_;
         }
     };
     if (section_found) {
@@ -204,7 +234,10 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
     IniFile file;
     file.Load(path);
     const std::optional<std::string> value = file.Get(section, key);
-    const std::string_view result = value ? std::string_view(*value) : text::TrimRight(default_value);
+    std::string_view result = value ? std::string_view(*value) : default_value;
+    if (!value) {
+        while (!result.empty() && result.back() == ' ') result.remove_suffix(1);  // spaces only
+    }
     return std::string(text::TruncateUtf16(result, max_chars - 1));
 }
 
@@ -224,6 +257,20 @@ bool WritePrivateProfileStrings(std::string_view section,
     file.Load(path);
     bool ok = true;
     for (const auto& [key, value] : values) ok = file.Set(section, key, value) && ok;
+    // The document as it will be written must give back every value written: a write that
+    // would lose one is refused before the old file is touched.
+    if (ok) {
+        IniFile written;
+        written.Parse(file.Serialize());
+        for (size_t i = 0; i < values.size() && ok; ++i) {
+            const auto& [key, value] = values[i];
+            bool overwritten = false;  // a later pair of the same key decides
+            for (size_t j = i + 1; j < values.size(); ++j) {
+                overwritten = overwritten || text::EqualsNoCase(TrimSpaces(values[j].first), TrimSpaces(key));
+            }
+            ok = overwritten || written.Get(section, key) == value;
+        }
+    }
     if (!ok) {
         platform::Report("ini.write-refused", path.string());
         return false;

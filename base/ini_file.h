@@ -1,12 +1,17 @@
 // Private-profile (INI) files: the lookup and update rules every INI-style file of the program uses.
 //
-// Rules: section and key names match without regard to case and the first match wins (also across
-// repeated sections of the same name); names and values are trimmed of blanks; a value enclosed in
-// matching single or double quotes loses them on read; lines starting with ';' are comments; a line
-// without '=' inside a section is a key with an empty value. A file that starts with a UTF-16 LE
-// byte-order mark is read and written as UTF-16 LE; any other file is read as 8-bit text (UTF-8,
-// with Windows-1252 for bytes that are not UTF-8) and new lines are written as UTF-8. A write keeps
-// every other line byte for byte and replaces the file atomically.
+// Rules, those of the Windows functions: section and key names match without regard to case; only
+// the first section of a name is searched (later sections of the same name are ignored) and the
+// first key in it wins. Names given by the caller lose the spaces at their ends, for reads and
+// writes alike. Names and values in the file are trimmed of blanks; a section name ends at the
+// first ']' or at the end of its line; a value enclosed in matching single or double quotes loses
+// them on read; lines starting with ';' and lines before the first section are comments; a line
+// without '=' is no key for a read (a write replaces it). Lines end at CR LF, LF or a lone CR. A
+// file that starts with a UTF-16 LE byte-order mark is read and written as UTF-16 LE (an odd last
+// byte, half a character, is dropped); any other file is read as 8-bit text (UTF-8, with
+// Windows-1252 for bytes that are not UTF-8; a UTF-8 byte-order mark is text of the first line)
+// and new lines are written as UTF-8. A write keeps every other line byte for byte and replaces
+// the file atomically.
 #pragma once
 #include <cstddef>
 #include <filesystem>
@@ -34,8 +39,9 @@ public:
     std::optional<std::string> Get(std::string_view section, std::string_view key) const;
     // Replaces the first matching key's line, or adds the key at the end of the first matching
     // section, or appends the section with the key at the end of the document. False (and nothing
-    // changed) when a name is empty or a name or value would not survive a round trip (line
-    // breaks; '=' or a leading ';' or '[' in a key; ']' in a section).
+    // changed) when a name is empty or a name or value would not read back unchanged (line
+    // breaks; '=' or a leading ';' or '[' in a key; ']' in a section; blanks other than spaces at
+    // a name's ends; blanks at a value's ends or quotes around it; bytes that are not UTF-8).
     bool Set(std::string_view section, std::string_view key, std::string_view value);
 
     // The document as file bytes: untouched lines exactly as read.
@@ -50,7 +56,10 @@ private:
         std::string raw;   // bytes as in the file, terminator included
         std::string text;  // decoded UTF-8 without the terminator
         bool has_eol = false;
+        std::string eol;   // the terminator as text: "\r\n", "\n" or "\r"
     };
+    // Index of the first header of `section` (trimmed), or lines_.size().
+    size_t FindSection(std::string_view section) const;
     std::string EncodeLine(std::string_view text, bool with_eol) const;
 
     Encoding encoding_ = Encoding::Text8;
@@ -59,7 +68,7 @@ private:
     std::vector<Line> lines_;
 };
 
-// The value of `key` under `section` of the file at `path`, or `default_value` (trailing blanks
+// The value of `key` under `section` of the file at `path`, or `default_value` (trailing spaces
 // removed) when the file, section or key is missing. The result holds at most max_chars - 1 UTF-16
 // code units (none when max_chars is 0).
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,

@@ -80,6 +80,8 @@ run() {  # run NAME EXE [ARGS...]: one Windows program under Wine, at most two m
 
 gtest_brief=(--gtest_brief=1)
 run win32_tests bin/win32_tests.exe "${gtest_brief[@]}"
+# Our INI reader and writer against Wine's private-profile functions, case by case.
+run win32_ini_tests bin/win32_ini_tests.exe
 for t in base_tests device_tests settings_tests resources_lang_tests; do
   run "$t" "bin/$t.exe" "${gtest_brief[@]}"
 done

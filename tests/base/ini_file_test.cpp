@@ -5,6 +5,7 @@
 
 #include "support/scratch_dir.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -15,10 +16,55 @@
 #include "platform/sim/event_log.h"
 #include "platform/sim/sim_clock.h"
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#endif
+
 namespace mivo {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Makes writing `path` fail while it lives, for root too: on POSIX a file-size limit of zero
+// bytes for the process, on Windows the file held open without leave to replace it.
+class WritesBlocked {
+public:
+    explicit WritesBlocked([[maybe_unused]] const fs::path& path) {
+#ifndef _WIN32
+        ::getrlimit(RLIMIT_FSIZE, &old_limit_);
+        rlimit none = old_limit_;
+        none.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &none);
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+#else
+        held_.open(path, std::ios::binary);
+#endif
+    }
+    ~WritesBlocked() {
+#ifndef _WIN32
+        ::setrlimit(RLIMIT_FSIZE, &old_limit_);
+        std::signal(SIGXFSZ, old_handler_);
+#endif
+    }
+
+private:
+#ifndef _WIN32
+    rlimit old_limit_{};
+    void (*old_handler_)(int) = nullptr;
+#else
+    std::ifstream held_;
+#endif
+};
+
+std::vector<std::string> FolderNames(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 class IniTest : public ::testing::Test {
 protected:
@@ -56,20 +102,25 @@ TEST_F(IniTest, ReadsHandEditedFilesAsTheSystemFunctionsDo) {
         {"commented-out key is absent", "[S]\n ;k=1\n", "S", "k", "d", 260, "d"},
         {"first key wins", "[S]\nk=1\nk=2\n", "S", "k", "d", 260, "1"},
         {"first of repeated sections wins", "[S]\nk=1\n[S]\nk=2\n", "S", "k", "d", 260, "1"},
-        {"repeated section searched too", "[S]\nx=1\n[T]\nk=t\n[s]\nk=2\n", "S", "k", "d", 260, "2"},
+        {"later repeated sections ignored", "[S]\nx=1\n[T]\nk=t\n[s]\nk=2\n", "S", "k", "d", 260, "d"},
+        {"lookup names lose their spaces", "[S]\nk=1\n", " S ", "  k ", "d", 260, "1"},
+        {"lookup names keep their tabs", "[S]\nk=1\n", "S", "\tk", "d", 260, "d"},
         {"key of another section", "[T]\nk=1\n[S]\n", "S", "k", "d", 260, "d"},
         {"key before any section", "k=top\n[S]\n", "S", "k", "d", 260, "d"},
-        {"line without equals is an empty key", "[S]\nflag\n", "S", "flag", "d", 260, ""},
+        {"line without equals is no key", "[S]\nflag\n", "S", "flag", "d", 260, "d"},
+        {"lone CR ends a line", "[S]\rk=1\rn=2", "S", "n", "d", 260, "2"},
+        {"section name ends at the first bracket", "[S]x]\nk=1\n", "S", "k", "d", 260, "1"},
+        {"section without closing bracket", "[ S \nk=1\n", "S", "k", "d", 260, "1"},
         {"empty value", "[S]\nk=\n", "S", "k", "d", 260, ""},
         {"absent key", "[S]\nk=1\n", "S", "other", "d", 260, "d"},
-        {"default loses trailing blanks", "", "S", "k", " def  ", 260, " def"},
+        {"default loses trailing spaces only", "", "S", "k", " def \t  ", 260, " def \t"},
         {"value cut to max-1", "[S]\nk=abcdef\n", "S", "k", "d", 4, "abc"},
         {"default cut to max-1", "", "S", "k", "abcdef", 3, "ab"},
         {"no room at all", "[S]\nk=abc\n", "S", "k", "d", 0, ""},
         {"last line without break", "[S]\nk=end", "S", "k", "d", 260, "end"},
         {"Windows-1252 byte", "[S]\nk=caf\xE9\n", "S", "k", "d", 260, "caf\xC3\xA9"},
         {"UTF-8 text", "[S]\nk=\xE5\x8D\x95\xE5\x87\xBB\n", "S", "k", "d", 260, "\xE5\x8D\x95\xE5\x87\xBB"},
-        {"UTF-8 byte-order mark skipped", "\xEF\xBB\xBF[S]\nk=1\n", "S", "k", "d", 260, "1"},
+        {"UTF-8 byte-order mark breaks the first line", "\xEF\xBB\xBF[S]\nk=1\n[T]\nk=2\n", "S", "k", "d", 260, "d"},
         {"UTF-16 file", "\xFF\xFE" + text::Utf8ToUtf16LeBytes("[S]\r\nk=\xE5\x8D\x95\xE5\x87\xBB\r\n"), "S", "k", "d", 260,
          "\xE5\x8D\x95\xE5\x87\xBB"},
         {"UTF-16 file cut in code units", "\xFF\xFE" + text::Utf8ToUtf16LeBytes("[S]\nk=\xE5\x8D\x95\xE5\x87\xBB\n"), "S", "k", "d", 2,
@@ -106,8 +157,8 @@ TEST_F(IniTest, WritesChangeOnlyTheLineConcerned) {
         std::string section, key, value;
         std::string after;
     } cases[] = {
-        {"replace in place, LF and 1252 bytes kept", base, "A", "K", "2",
-         "; caf\xE9 comment\n[A]\nK=2\nother = x \n\n[B]\nk=9\n"},
+        {"replace in place, name spelling, LF and 1252 bytes kept", base, "A", "K", "2",
+         "; caf\xE9 comment\n[A]\nk=2\nother = x \n\n[B]\nk=9\n"},
         {"new key after the section's last line", base, "a", "new", "3",
          "; caf\xE9 comment\n[A]\nk=1\nother = x \nnew=3\n\n[B]\nk=9\n"},
         {"new section at the end", base, "C", "x", "y", base + "[C]\nx=y\n"},
@@ -115,9 +166,13 @@ TEST_F(IniTest, WritesChangeOnlyTheLineConcerned) {
         {"file without line breaks gets CRLF", "[A]", "A", "x", "y", "[A]\r\nx=y\r\n"},
         {"CRLF file gets CRLF lines", "[A]\r\nk=1\r\n", "A", "n", "2", "[A]\r\nk=1\r\nn=2\r\n"},
         {"first of repeated sections updated", "[A]\nk=1\n[A]\nk=2\n", "A", "k", "5", "[A]\nk=5\n[A]\nk=2\n"},
-        {"key found in a repeated section", "[A]\nx=1\n[A]\nk=2\n", "A", "k", "5", "[A]\nx=1\n[A]\nk=5\n"},
+        {"new key goes to the first of repeated sections", "[A]\nx=1\n[A]\nk=2\n", "A", "k", "5",
+         "[A]\nx=1\nk=5\n[A]\nk=2\n"},
         {"commented key not replaced", "[A]\n;k=1\n", "A", "k", "5", "[A]\n;k=1\nk=5\n"},
-        {"UTF-8 byte-order mark kept", "\xEF\xBB\xBF[A]\nk=1\n", "A", "k", "2", "\xEF\xBB\xBF[A]\nk=2\n"},
+        {"UTF-8 byte-order mark kept as text", "\xEF\xBB\xBF[A]\nk=1\n", "A", "k", "2",
+         "\xEF\xBB\xBF[A]\nk=1\n[A]\nk=2\n"},
+        {"line without equals replaced", "[A]\nk\nz=1\n", "A", "K", "2", "[A]\nk=2\nz=1\n"},
+        {"lone CR lines keep their ends", "[A]\rk=1\rz=2", "A", "k", "3", "[A]\rk=3\rz=2"},
         {"new value written as UTF-8", "[A]\nk=\xE9\n", "A", "k", "\xC3\xA9", "[A]\nk=\xC3\xA9\n"},
     };
     for (const Case& c : cases) {
@@ -131,7 +186,7 @@ TEST_F(IniTest, CreatesAMissingFileWithItsSection) {
     ASSERT_TRUE(WritePrivateProfileString("Main", "Language", "1031", path_));
     EXPECT_EQ(ReadRaw(), "[Main]\r\nLanguage=1031\r\n");
     EXPECT_EQ(GetPrivateProfileInt("main", "language", 0, path_), 1031);
-    EXPECT_FALSE(fs::exists(fileio::TempPathFor(path_)));
+    EXPECT_EQ(FolderNames(dir_), std::vector<std::string>{"test.ini"});  // no temporary file left
 }
 
 TEST_F(IniTest, Utf16FilesStayUtf16) {
@@ -143,12 +198,37 @@ TEST_F(IniTest, Utf16FilesStayUtf16) {
     EXPECT_EQ(GetPrivateProfileString("S", "k", "", path_, 260), "\xE5\x8D\x95");
 }
 
+TEST_F(IniTest, Utf16FileWithAnOddTrailingByteKeepsEveryWrite) {
+    // The odd byte is no UTF-16 code unit; later lines must stay aligned on two bytes.
+    WriteRaw("\xFF\xFE" + text::Utf8ToUtf16LeBytes("[ConfigData]\r\nNote=1") + "X");
+    ASSERT_TRUE(WritePrivateProfileString("ConfigData", "CurDPI", "500", path_));
+    ASSERT_TRUE(WritePrivateProfileString("ConfigData", "PollingRate", "250", path_));
+    ASSERT_TRUE(WritePrivateProfileString("Other", "k", "v", path_));
+    EXPECT_EQ(ReadRaw().size() % 2, 0u);
+    EXPECT_EQ(GetPrivateProfileString("ConfigData", "Note", "", path_, 260), "1");
+    EXPECT_EQ(GetPrivateProfileString("ConfigData", "CurDPI", "", path_, 260), "500");
+    EXPECT_EQ(GetPrivateProfileString("ConfigData", "PollingRate", "", path_, 260), "250");
+    EXPECT_EQ(GetPrivateProfileString("Other", "k", "", path_, 260), "v");
+}
+
+TEST_F(IniTest, NamesWrittenAreFoundUnderTheSameNames) {
+    // One trimming rule for writes and lookups: spaces around a name do not count.
+    WriteRaw("[A]\nx=1\n");
+    ASSERT_TRUE(WritePrivateProfileString(" A ", " k", "2", path_));
+    EXPECT_EQ(ReadRaw(), "[A]\nx=1\nk=2\n");
+    EXPECT_EQ(GetPrivateProfileString(" A ", " k", "d", path_, 260), "2");
+    EXPECT_EQ(GetPrivateProfileString("A", "k", "d", path_, 260), "2");
+}
+
 TEST_F(IniTest, RefusesNamesAndValuesThatWouldNotReadBack) {
     const std::string before = "[A]\nk=1\n";
     struct Case {
         std::string section, key, value;
     } cases[] = {{"A", "k", "1\nk=2"}, {"A", "a=b", "1"}, {"A", ";k", "1"}, {"A", "[k", "1"},
-                 {"A]", "k", "1"},     {"", "k", "1"},     {"A", " ", "1"}};
+                 {"A]", "k", "1"},     {"", "k", "1"},     {"A", " ", "1"},
+                 // Read back as another character (the bytes are no UTF-8) or another text.
+                 {"A", "k\xE9", "1"}, {"A\xFF", "k", "1"}, {"A", "k", "caf\xE9"},
+                 {"A", "\tk", "1"},  {"A", "k", " 1"},    {"A", "k", "\"1\""}};
     for (const Case& c : cases) {
         WriteRaw(before);
         EXPECT_FALSE(WritePrivateProfileString(c.section, c.key, c.value, path_)) << c.key;
@@ -159,10 +239,12 @@ TEST_F(IniTest, RefusesNamesAndValuesThatWouldNotReadBack) {
 TEST_F(IniTest, FailedWriteLeavesTheOldFileIntactAndIsReported) {
     const std::string before = "[A]\nk=1\n";
     WriteRaw(before);
-    // The temporary file cannot be created when a folder holds its name; this fails as root too.
-    fs::create_directory(fileio::TempPathFor(path_));
-    EXPECT_FALSE(WritePrivateProfileString("A", "k", "2", path_));
+    {
+        WritesBlocked blocked(path_);
+        EXPECT_FALSE(WritePrivateProfileString("A", "k", "2", path_));
+    }
     EXPECT_EQ(ReadRaw(), before);
+    EXPECT_EQ(FolderNames(dir_), std::vector<std::string>{"test.ini"});
     ASSERT_EQ(log_.Lines("ini.write-failed").size(), 1u);
     EXPECT_NE(log_.Lines("ini.write-failed")[0].find(path_.string()), std::string::npos);
 }
@@ -174,12 +256,49 @@ TEST_F(IniTest, FailedRenameRemovesTheTemporaryFile) {
     fs::create_directory(target / "inside");
     EXPECT_FALSE(WritePrivateProfileString("A", "k", "2", target));
     EXPECT_TRUE(fs::is_directory(target / "inside"));
-    EXPECT_FALSE(fs::exists(fileio::TempPathFor(target)));
+    EXPECT_EQ(FolderNames(dir_), std::vector<std::string>{"folder.ini"});
 
     EXPECT_FALSE(WritePrivateProfileString("A", "k", "2", dir_ / "missing" / "x.ini"));
     EXPECT_FALSE(fs::exists(dir_ / "missing"));
     EXPECT_EQ(log_.Lines("ini.write-failed").size(), 2u);
 }
+
+#ifndef _WIN32
+TEST_F(IniTest, WriteNeverFollowsAPlantedLink) {
+    // Links at names a writer might use for its temporary file, each to a file of another's.
+    const fs::path victim = dir_ / "victim";
+    test::WriteBytes(victim, "precious");
+    const std::vector<std::string> names = {"test.ini.tmp", "test.ini~", "test.ini.new", ".test.ini.tmp"};
+    for (const std::string& name : names) fs::create_symlink(victim, dir_ / name);
+    WriteRaw("[A]\nk=1\n");
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(WritePrivateProfileString("A", "k", std::to_string(i), path_));
+    EXPECT_EQ(test::ReadBytes(victim), "precious");
+    EXPECT_EQ(ReadRaw(), "[A]\nk=2\n");
+    for (const std::string& name : names) EXPECT_TRUE(fs::is_symlink(dir_ / name)) << name;
+    EXPECT_EQ(FolderNames(dir_).size(), names.size() + 2);  // no temporary file left
+
+    // A link at the file itself is replaced by the file, not written through.
+    fs::remove(path_);
+    fs::create_symlink(victim, path_);
+    ASSERT_TRUE(WritePrivateProfileString("A", "k", "3", path_));
+    EXPECT_EQ(test::ReadBytes(victim), "precious");
+    EXPECT_FALSE(fs::is_symlink(path_));
+}
+
+TEST_F(IniTest, WriteKeepsThePermissionsOfTheOldFile) {
+    WriteRaw("[A]\nk=1\n");
+    fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    ASSERT_TRUE(WritePrivateProfileString("A", "k", "2", path_));
+    EXPECT_EQ(fs::status(path_).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+    // A new file gets 0666 less the umask, as any file the user creates.
+    const mode_t mask = ::umask(022);
+    const fs::path fresh = dir_ / "fresh.ini";
+    ASSERT_TRUE(WritePrivateProfileString("A", "k", "1", fresh));
+    ::umask(mask);
+    EXPECT_EQ(static_cast<unsigned>(fs::status(fresh).permissions()), 0644u);
+}
+#endif
 
 TEST_F(IniTest, BatchWriteEqualsOneWritePerKey) {
     const std::string before = "[A]\nk=1\n[Other]\nz=0\n";
@@ -190,7 +309,7 @@ TEST_F(IniTest, BatchWriteEqualsOneWritePerKey) {
     WriteRaw(before);
     ASSERT_TRUE(WritePrivateProfileStrings("A", values, path_));
     EXPECT_EQ(ReadRaw(), one_by_one);
-    EXPECT_EQ(one_by_one, "[A]\nK=4\nn=3\n[Other]\nz=0\n");
+    EXPECT_EQ(one_by_one, "[A]\nk=4\nn=3\n[Other]\nz=0\n");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "base/file_io.h"
+#include "base/text.h"
 #include "platform/platform.h"
 #include "platform/sim/event_log.h"
 #include "platform/sim/sim_clock.h"
@@ -123,11 +124,27 @@ TEST_F(ProfileTest, SaveThenLoadRestoresEveryField) {
 }
 
 TEST_F(ProfileTest, FailedSaveKeepsTheOldFile) {
+    // The profile's folder replaced by a file of the same name: no temporary file can be made.
     WriteRaw("[ConfigData]\nCurDPI=500\n");
-    fs::create_directory(fileio::TempPathFor(path_));
-    EXPECT_FALSE(SaveProfile(path_, MouseSettings{}));
+    const fs::path blocked = dir_ / "blocked";
+    test::WriteBytes(blocked, "x");
+    EXPECT_FALSE(SaveProfile(blocked / "1.cfg", MouseSettings{}));
     EXPECT_EQ(ReadRaw(), "[ConfigData]\nCurDPI=500\n");
+    EXPECT_EQ(test::ReadBytes(blocked), "x");
     EXPECT_EQ(log_.Lines("ini.write-failed").size(), 1u);
+    EXPECT_TRUE(log_.Lines("profile.save").empty());
+}
+
+TEST_F(ProfileTest, SaveIntoAUtf16FileWithAnOddLastByteReadsBack) {
+    WriteRaw("\xFF\xFE" + text::Utf8ToUtf16LeBytes("[ConfigData]\r\nNote=1") + "X");
+    MouseSettings saved;
+    saved.CurDPI = 500;
+    saved.PollingRate = 250;
+    ASSERT_TRUE(SaveProfile(path_, saved));
+    ASSERT_TRUE(SaveProfile(path_, saved));
+    MouseSettings loaded;
+    LoadProfile(path_, loaded);
+    EXPECT_EQ(loaded, saved);
 }
 
 TEST_F(ProfileTest, ProfilePathFollowsTheModuleFolder) {
