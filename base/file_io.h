@@ -1,5 +1,6 @@
 // Whole-file reads and crash-safe whole-file replacement.
 #pragma once
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,6 +10,14 @@ namespace mivo::fileio {
 
 // The bytes of a regular file; nothing when it is missing, not a regular file, or unreadable.
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);
+
+// A whole-file read with a size bound: `bytes` holds the file when it is a readable regular file
+// of at most `max_bytes` bytes; `too_large` tells a file over the bound from a missing one.
+struct BoundedRead {
+    std::optional<std::string> bytes;
+    bool too_large = false;
+};
+BoundedRead ReadFileAtMost(const std::filesystem::path& path, size_t max_bytes);
 
 // Replaces `path` with `bytes` atomically (platform::ReplaceFileContents: a uniquely named
 // temporary file created without following links, synced, renamed over `path`, the old file's

@@ -65,9 +65,10 @@ bool IsUtf8(std::string_view s) { return text::DecodeText8(s) == s; }
 }  // namespace
 
 bool IniFile::Load(const std::filesystem::path& path) {
-    const std::optional<std::string> bytes = fileio::ReadFileBytes(path);
-    Parse(bytes ? *bytes : std::string());
-    return bytes.has_value();
+    const fileio::BoundedRead read = fileio::ReadFileAtMost(path, kMaxIniFileBytes);
+    if (read.too_large) platform::Report("ini.too-large", path.string());
+    Parse(read.bytes ? *read.bytes : std::string());
+    return read.bytes.has_value();
 }
 
 void IniFile::Parse(std::string_view bytes) {

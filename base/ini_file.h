@@ -24,13 +24,19 @@
 
 namespace mivo {
 
+// The largest INI file read (profile, language files, "Language.ini"). The largest real one, a
+// language file in UTF-16, is about 6 KB; a file over this bound reads as missing and is reported
+// as "ini.too-large", so a hand-edited file padded with millions of lines costs nothing to parse.
+inline constexpr size_t kMaxIniFileBytes = 256 * 1024;
+
 // One INI file held in memory, line by line, so that it can be written back unchanged except for
 // the lines a Set touched.
 class IniFile {
 public:
     enum class Encoding { Text8, Utf16Le };
 
-    // Reads `path`; a missing or unreadable file gives an empty document and false.
+    // Reads `path`; a missing or unreadable file, or one over kMaxIniFileBytes, gives an empty
+    // document and false.
     bool Load(const std::filesystem::path& path);
     // Parses bytes as they would be found in a file.
     void Parse(std::string_view bytes);

@@ -1,7 +1,9 @@
 // Picture files through the image codec service.
 #include "gfx/image_io.h"
 
+#include <algorithm>
 #include <fstream>
+#include <new>
 
 #include "platform/image_codec.h"
 #include "platform/platform.h"
@@ -10,8 +12,42 @@ namespace mivo::gfx {
 
 namespace {
 
-// Picture files are read whole; anything larger than this is no picture of ours.
-constexpr uintmax_t kMaxFileBytes = 256u << 20;
+// Picture files are read whole; anything larger than this is no picture of ours (the skin's
+// largest file is under 100 KB, and a picture at the pixel bound compresses to less).
+constexpr uintmax_t kMaxFileBytes = 32u << 20;
+
+uint32_t BigEndian(std::span<const uint8_t> b, size_t at, int size) {
+    uint32_t v = 0;
+    for (int i = 0; i < size; ++i) v = v << 8 | b[at + i];
+    return v;
+}
+
+std::optional<Size> JpegFrameSize(std::span<const uint8_t> b) {
+    // Marker segments after the start marker, up to the first frame header (SOF0-SOF15 but DHT,
+    // JPG and DAC, which share the range); a scan before any frame header means no size.
+    size_t i = 2;
+    while (i + 4 <= b.size()) {
+        if (b[i] != 0xFF) return std::nullopt;
+        const uint8_t marker = b[i + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++i;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
+            i += 2;
+            continue;
+        }
+        const uint32_t length = BigEndian(b, i + 2, 2);
+        if (length < 2) return std::nullopt;
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            if (length < 7 || i + 9 > b.size()) return std::nullopt;
+            return Size{static_cast<int>(BigEndian(b, i + 7, 2)), static_cast<int>(BigEndian(b, i + 5, 2))};
+        }
+        if (marker == 0xDA || marker == 0xD9) return std::nullopt;
+        i += 2 + length;
+    }
+    return std::nullopt;
+}
 
 bool WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) return false;
@@ -21,7 +57,22 @@ bool WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t
     return static_cast<bool>(out.flush());
 }
 
+static_assert(kMaxPicturePixels == int64_t{platform::kMaxPictureSide} * platform::kMaxPictureSide);
+
 }  // namespace
+
+std::optional<Size> DeclaredImageSize(std::span<const uint8_t> bytes) {
+    static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() >= 24 && std::equal(kPng, kPng + 8, bytes.begin())) {
+        // The IHDR chunk comes first: length, "IHDR", then width and height.
+        if (!std::equal(bytes.begin() + 12, bytes.begin() + 16, "IHDR")) return std::nullopt;
+        const uint32_t w = BigEndian(bytes, 16, 4), h = BigEndian(bytes, 20, 4);
+        if (w > 0x7FFFFFFFu || h > 0x7FFFFFFFu) return std::nullopt;
+        return Size{static_cast<int>(w), static_cast<int>(h)};
+    }
+    if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) return JpegFrameSize(bytes);
+    return std::nullopt;
+}
 
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {
     std::vector<uint8_t> bytes;
@@ -32,15 +83,33 @@ std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {
     if (ec || size == 0 || size > kMaxFileBytes) return bytes;
     std::ifstream in(path, std::ios::binary);
     if (!in) return bytes;
-    bytes.resize(static_cast<size_t>(size));
+    try {
+        bytes.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
     if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) bytes.clear();
     return bytes;
 }
 
-Image DecodeImage(std::span<const uint8_t> bytes) {
+Image DecodeImage(std::span<const uint8_t> bytes, int64_t max_pixels) {
     platform::ImageCodec* codec = platform::Current().codec;
     if (!codec || bytes.empty()) return {};
-    return codec->Decode(bytes);
+    max_pixels = std::min(max_pixels, kMaxPicturePixels);
+    // The size is checked from the header before the codec takes any memory for pixels.
+    const std::optional<Size> declared = DeclaredImageSize(bytes);
+    if (!declared || declared->cx <= 0 || declared->cy <= 0 ||
+        int64_t{declared->cx} * declared->cy > max_pixels)
+        return {};
+    Image image;
+    try {
+        image = codec->Decode(bytes);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    // The codec read the same header; a picture of another size is not the one that was checked.
+    if (image.Width() != declared->cx || image.Height() != declared->cy) return {};
+    return image;
 }
 
 Image LoadPng(const std::filesystem::path& path) { return DecodeImage(ReadFileBytes(path)); }

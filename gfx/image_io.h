@@ -2,9 +2,11 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "gfx/geometry.h"
 #include "gfx/image.h"
 
 namespace mivo::gfx {
@@ -12,8 +14,17 @@ namespace mivo::gfx {
 // The whole content of a file; empty when it cannot be read (or is empty).
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
 
-// Decodes PNG or JPEG bytes; a null image without a codec or for bytes it cannot decode.
-Image DecodeImage(std::span<const uint8_t> bytes);
+// The most pixels one picture may have: kMaxPictureSide squared (16 M pixels, 64 MB decoded).
+inline constexpr int64_t kMaxPicturePixels = int64_t{4096} * 4096;
+
+// The size a PNG or JPEG file declares in its header (the PNG's IHDR, the JPEG's first frame
+// header), read without decoding; nothing when the bytes are neither or the header is cut short.
+std::optional<Size> DeclaredImageSize(std::span<const uint8_t> bytes);
+
+// Decodes PNG or JPEG bytes; a null image without a codec, for bytes it cannot decode, for a
+// picture whose declared size is unknown or has more than `max_pixels` pixels (refused before
+// decoding), or when memory runs out.
+Image DecodeImage(std::span<const uint8_t> bytes, int64_t max_pixels = kMaxPicturePixels);
 
 // Loads a PNG or JPEG file (read whole into memory first); a null image on any failure.
 Image LoadPng(const std::filesystem::path& path);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <system_error>
 #include <vector>
 
@@ -44,6 +46,18 @@ constexpr size_t kTextChars = 1024;
 // Process-wide, used on the user-interface thread only.
 std::optional<std::filesystem::path> g_ini_path;
 std::filesystem::path g_active_file;
+// The active file parsed once when it became active, and the texts looked up in it so far: a
+// lookup runs for every help text at start and on every hover, and must not read the file again.
+IniFile g_active_texts;
+std::unordered_map<std::string, std::string> g_looked_up;
+
+// Makes `file` the active language file and parses it (a missing file reads as empty).
+void Activate(const std::filesystem::path& file) {
+    g_active_file = file;
+    g_looked_up.clear();
+    g_active_texts = IniFile();
+    if (!file.empty()) g_active_texts.Load(file);
+}
 
 uint16_t UserLangId() {
     platform::Locale* locale = platform::Current().locale;
@@ -106,7 +120,7 @@ void InitLanguage() {
 
     for (const std::filesystem::path& file : candidates) {
         if (DeclaredLangId(file) == id) {
-            g_active_file = file;
+            Activate(file);
             ApplyLanguage(id);
             return;
         }
@@ -120,7 +134,7 @@ void ApplyLanguage(uint16_t lang_id) {
 void SelectLanguageFile(std::string_view name) {
     std::string file_name(name);
     file_name += ".lng";
-    g_active_file = GetModuleDir() / file_name;
+    Activate(GetModuleDir() / file_name);
     ApplyLanguage(DeclaredLangId(g_active_file));
 }
 
@@ -131,9 +145,16 @@ void SelectDefaultLanguage(const std::function<void(int)>& click) {
 
 std::string GetLangText(std::string_view key, std::string_view default_text) {
     if (g_active_file.empty()) return std::string(default_text);
-    std::string value = GetPrivateProfileString(kTextSection, key, "", g_active_file, kTextChars);
-    if (value.empty()) return std::string(default_text);
-    return value;
+    std::string lookup(key);
+    auto found = g_looked_up.find(lookup);
+    if (found == g_looked_up.end()) {
+        // As GetPrivateProfileString with an empty default: at most kTextChars - 1 UTF-16 units.
+        const std::optional<std::string> value = g_active_texts.Get(kTextSection, key);
+        std::string text = value ? std::string(text::TruncateUtf16(*value, kTextChars - 1)) : std::string();
+        found = g_looked_up.emplace(std::move(lookup), std::move(text)).first;
+    }
+    if (found->second.empty()) return std::string(default_text);
+    return found->second;
 }
 
 std::string GetLangText(int key, std::string_view default_text) {
@@ -142,7 +163,7 @@ std::string GetLangText(int key, std::string_view default_text) {
 
 void ResetLanguageStateForTests() {
     g_ini_path.reset();
-    g_active_file.clear();
+    Activate({});
 }
 
 }  // namespace mivo

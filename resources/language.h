@@ -30,7 +30,9 @@ const LanguageEntry* LanguageForItemId(int item_id);
 std::filesystem::path LanguageIniPath();
 void SetLanguageIniPath(const std::filesystem::path& path);
 
-// The language file in use; empty when none (every text is then the compiled-in default).
+// The language file in use; empty when none (every text is then the compiled-in default). It is
+// parsed once when it becomes active (InitLanguage, SelectLanguageFile): a change to the file on
+// disk shows at the next selection.
 std::filesystem::path ActiveLanguageFile();
 
 // Makes active the language file that declares the remembered LANGID ("Language.ini", Main,

@@ -2,12 +2,15 @@
 // numbers with the sheet and rectangle each one is cut from.
 #include "resources/skin.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
 #include <optional>
 #include <system_error>
 #include <thread>
 
 #include "gfx/image_io.h"
+#include "platform/image_codec.h"
 #include "platform/platform.h"
 #include "resources/paths.h"
 
@@ -146,23 +149,45 @@ void LoadSkinSheets() {
     cache.loaded = true;
 }
 
-}  // namespace
-
-bool IsImageFile(const std::filesystem::path& path) { return LoadImageFile(path) != nullptr; }
-
-gfx::ImagePtr LoadImageFile(const std::filesystem::path& path) {
+// LoadImageFile without the report, which may come from a helper thread: a picture refused for its
+// size leaves "<path> <w>x<h>" in `too_large` for the caller to report.
+gfx::ImagePtr LoadBounded(const std::filesystem::path& path, int64_t max_pixels, std::string& too_large) {
     if (path.empty()) return nullptr;
     // The bytes are read whole and the file closed before decoding.
-    gfx::Image image = gfx::DecodeImage(gfx::ReadFileBytes(path));
+    const std::vector<uint8_t> bytes = gfx::ReadFileBytes(path);
+    const std::optional<gfx::Size> declared = gfx::DeclaredImageSize(bytes);
+    max_pixels = std::min(max_pixels, gfx::kMaxPicturePixels);
+    if (declared && (declared->cx > platform::kMaxPictureSide || declared->cy > platform::kMaxPictureSide ||
+                     int64_t{declared->cx} * declared->cy > max_pixels)) {
+        too_large = path.string() + " " + std::to_string(declared->cx) + "x" + std::to_string(declared->cy);
+        return nullptr;
+    }
+    gfx::Image image = gfx::DecodeImage(bytes, max_pixels);
     if (image.IsNull()) return nullptr;
     return std::make_unique<gfx::Image>(std::move(image));
 }
 
+}  // namespace
+
+bool IsImageFile(const std::filesystem::path& path) { return LoadImageFile(path) != nullptr; }
+
+gfx::ImagePtr LoadImageFile(const std::filesystem::path& path, int64_t max_pixels) {
+    std::string too_large;
+    gfx::ImagePtr image = LoadBounded(path, max_pixels, too_large);
+    if (!too_large.empty()) platform::Report("image.too-large", too_large);
+    return image;
+}
+
 std::vector<gfx::ImagePtr> LoadImageFiles(std::span<const std::filesystem::path> paths) {
     std::vector<gfx::ImagePtr> images(paths.size());
+    if (paths.empty()) return images;
+    // An equal share of the budget for every picture, decided before any is decoded: the batch
+    // never holds more than the budget, and which pictures load does not depend on timing.
+    const int64_t share = kMaxBatchBytes / static_cast<int64_t>(sizeof(gfx::Pixel)) / static_cast<int64_t>(paths.size());
+    std::vector<std::string> too_large(paths.size());
     // Each entry is written by exactly one thread; the helper is joined before the vector leaves.
     auto load = [&](size_t first) {
-        for (size_t i = first; i < paths.size(); i += 2) images[i] = LoadImageFile(paths[i]);
+        for (size_t i = first; i < paths.size(); i += 2) images[i] = LoadBounded(paths[i], share, too_large[i]);
     };
     {
         std::jthread helper;
@@ -172,6 +197,10 @@ std::vector<gfx::ImagePtr> LoadImageFiles(std::span<const std::filesystem::path>
             load(1);  // no thread to be had: do the other half here
         }
         load(0);
+    }
+    // Reported here, on the caller's thread, in order.
+    for (const std::string& refused : too_large) {
+        if (!refused.empty()) platform::Report("image.too-large", refused);
     }
     return images;
 }

@@ -1,10 +1,12 @@
 // Skin pictures: loading image files, and the skin sheets from which every control cuts its pictures.
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <span>
 #include <vector>
 
 #include "gfx/image.h"
+#include "gfx/image_io.h"
 
 namespace mivo {
 
@@ -13,11 +15,17 @@ namespace mivo {
 bool IsImageFile(const std::filesystem::path& path);
 
 // A new image decoded from an in-memory copy of the file, so the file is not held open and may be
-// replaced or deleted while the image lives; null on any failure.
-gfx::ImagePtr LoadImageFile(const std::filesystem::path& path);
+// replaced or deleted while the image lives; null on any failure, and for a picture of more than
+// `max_pixels` pixels (reported as "image.too-large", refused before it is decoded).
+gfx::ImagePtr LoadImageFile(const std::filesystem::path& path, int64_t max_pixels = gfx::kMaxPicturePixels);
 
-// LoadImageFile for each path, in order (a null entry where a file does not load). The files are
-// decoded on two threads; the result is the same as loading them one by one.
+// The decoded bytes one LoadImageFiles call may take in all: the 22 skin sheets take 21 MB and
+// each animation less than 3 MB, so 128 MB leaves a redrawn skin six times that.
+inline constexpr int64_t kMaxBatchBytes = int64_t{128} << 20;
+
+// LoadImageFile for each path, in order (a null entry where a file does not load). Each picture
+// may take an equal share of kMaxBatchBytes, so the batch stays within it whatever the files
+// claim. The files are decoded on two threads; the result is the same as loading them one by one.
 std::vector<gfx::ImagePtr> LoadImageFiles(std::span<const std::filesystem::path> paths);
 
 // A new image for skin image `number` in `state` (0 normal, 1 pointer over, 2 pressed), cut from

@@ -2,6 +2,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include <jpeglib.h>
 
@@ -42,17 +43,25 @@ gfx::Image DecodeJpeg(std::span<const uint8_t> bytes) {
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || info.image_width == 0 || info.image_height == 0 ||
-        info.image_width > static_cast<unsigned>(kMaxImageSide) ||
-        info.image_height > static_cast<unsigned>(kMaxImageSide)) {
+        info.image_width > static_cast<unsigned>(kMaxPictureSide) ||
+        info.image_height > static_cast<unsigned>(kMaxPictureSide)) {
         jpeg_destroy_decompress(&info);
         return {};
     }
     info.out_color_space = JCS_RGB;
+    // Enough for the whole-picture coefficient buffers of a progressive picture at the side bound
+    // (3 components of 2-byte coefficients); libjpeg fails rather than go past it.
+    info.mem->max_memory_to_use = 3L * 2 * kMaxPictureSide * kMaxPictureSide + (16L << 20);
     jpeg_start_decompress(&info);
     w = static_cast<int>(info.output_width);
     h = static_cast<int>(info.output_height);
-    px.resize(static_cast<size_t>(w) * h);
-    line.resize(static_cast<size_t>(w) * info.output_components);
+    try {
+        px.resize(static_cast<size_t>(w) * h);
+        line.resize(static_cast<size_t>(w) * info.output_components);
+    } catch (const std::bad_alloc&) {
+        jpeg_destroy_decompress(&info);
+        return {};
+    }
     while (info.output_scanline < info.output_height) {
         int y = static_cast<int>(info.output_scanline);
         JSAMPROW row = line.data();

@@ -11,9 +11,6 @@ public:
     std::vector<uint8_t> EncodeJpeg(const gfx::Image& image, int quality) override;
 };
 
-// Pictures larger than this on either side are refused rather than allocated.
-inline constexpr int kMaxImageSide = 16384;
-
 gfx::Image DecodePng(std::span<const uint8_t> bytes);
 gfx::Image DecodeJpeg(std::span<const uint8_t> bytes);
 

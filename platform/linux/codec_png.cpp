@@ -2,6 +2,7 @@
 #include <png.h>
 
 #include <cstring>
+#include <new>
 
 #include "platform/linux/codec_linux.h"
 
@@ -38,6 +39,11 @@ bool DecodePngInto(std::span<const uint8_t> bytes, std::vector<gfx::Pixel>& pixe
     volatile bool ok = false;
     if (setjmp(png_jmpbuf(png)) == 0) {
         png_set_read_fn(png, &reader, ReadFromMemory);
+        // libpng's own limits: the header is refused past the side bound, and ancillary chunks
+        // (compressed text, colour profiles) cannot make it allocate more than a little.
+        png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
+        png_set_chunk_cache_max(png, 128);
+        png_set_chunk_malloc_max(png, 1u << 20);
 #ifdef PNG_IGNORE_ADLER32
         // The data is checked by the CRC of every chunk; the zlib checksum adds nothing but time.
         png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
@@ -45,8 +51,8 @@ bool DecodePngInto(std::span<const uint8_t> bytes, std::vector<gfx::Pixel>& pixe
         png_read_info(png, info);
         const png_uint_32 width = png_get_image_width(png, info);
         const png_uint_32 height = png_get_image_height(png, info);
-        if (width > 0 && height > 0 && width <= static_cast<png_uint_32>(kMaxImageSide) &&
-            height <= static_cast<png_uint_32>(kMaxImageSide)) {
+        if (width > 0 && height > 0 && width <= static_cast<png_uint_32>(kMaxPictureSide) &&
+            height <= static_cast<png_uint_32>(kMaxPictureSide)) {
             const int type = png_get_color_type(png, info);
             // Normalise every format to 8-bit B, G, R, A bytes: the 0xAARRGGBB word in memory order
             // on a little-endian machine (the byte order is handled below either way).
@@ -62,11 +68,20 @@ bool DecodePngInto(std::span<const uint8_t> bytes, std::vector<gfx::Pixel>& pixe
             png_read_update_info(png, info);
             w = static_cast<int>(width);
             h = static_cast<int>(height);
-            pixels.resize(static_cast<size_t>(w) * h);
-            rows.resize(static_cast<size_t>(h));
-            for (int y = 0; y < h; ++y) rows[y] = reinterpret_cast<png_bytep>(pixels.data() + static_cast<size_t>(y) * w);
-            png_read_image(png, rows.data());
-            ok = true;
+            bool allocated = false;
+            try {
+                pixels.resize(static_cast<size_t>(w) * h);
+                rows.resize(static_cast<size_t>(h));
+                allocated = true;
+            } catch (const std::bad_alloc&) {
+                // Caught here so that the read struct below is still destroyed.
+            }
+            if (allocated) {
+                for (int y = 0; y < h; ++y)
+                    rows[y] = reinterpret_cast<png_bytep>(pixels.data() + static_cast<size_t>(y) * w);
+                png_read_image(png, rows.data());
+                ok = true;
+            }
         }
     }
     png_destroy_read_struct(&png, &info, nullptr);

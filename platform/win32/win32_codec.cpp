@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <new>
 
 #include "platform/win32/win32_text.h"
 
@@ -104,10 +105,20 @@ gfx::Image Win32ImageCodec::Decode(std::span<const uint8_t> bytes) {
     Com<IWICBitmapFrameDecode> frame;
     if (FAILED(decoder->GetFrame(0, &frame))) return {};
     UINT w = 0, h = 0;
-    if (FAILED(frame->GetSize(&w, &h)) || w == 0 || h == 0 || w > kMaxImageSide || h > kMaxImageSide) return {};
+    // The frame's declared size is checked before any pixel memory is taken.
+    if (FAILED(frame->GetSize(&w, &h)) || w == 0 || h == 0 || w > static_cast<UINT>(kMaxPictureSide) ||
+        h > static_cast<UINT>(kMaxPictureSide))
+        return {};
     Com<IWICBitmapSource> converted;
     if (FAILED(WICConvertBitmapSource(GUID_WICPixelFormat32bppPBGRA, frame.get(), &converted))) return {};
-    std::vector<gfx::Pixel> pixels(static_cast<size_t>(w) * h);
+    UINT cw = 0, ch = 0;
+    if (FAILED(converted->GetSize(&cw, &ch)) || cw != w || ch != h) return {};
+    std::vector<gfx::Pixel> pixels;
+    try {
+        pixels.resize(static_cast<size_t>(w) * h);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
     if (FAILED(converted->CopyPixels(nullptr, w * 4, static_cast<UINT>(pixels.size() * 4),
                                      reinterpret_cast<BYTE*>(pixels.data()))))
         return {};

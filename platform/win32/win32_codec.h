@@ -11,7 +11,4 @@ public:
     std::vector<uint8_t> EncodeJpeg(const gfx::Image& image, int quality) override;
 };
 
-// Pictures larger than this on either side are refused rather than allocated.
-inline constexpr int kMaxImageSide = 16384;
-
 }  // namespace mivo::platform::win32

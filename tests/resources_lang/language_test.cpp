@@ -180,5 +180,54 @@ TEST_F(LanguageTest, WithoutTheLocaleServiceNoLanguageFileIsChosen) {
     EXPECT_EQ(log_.Lines("locale.unavailable").size(), 2u);
 }
 
+// The active language file is parsed when it becomes active, not on every lookup (a lookup runs
+// for every help text at start and on every hover): a change on disk shows at the next selection.
+TEST_F(LanguageTest, TheActiveFileIsParsedOncePerSelection) {
+    SetLanguageIniPath(dir_ / "Language.ini");
+    WriteLng("French.lng", "[Language]\r\nLanguage=1036\r\n[Text]\r\n2=Fermer\r\n", true);
+    SelectLanguageFile("French");
+    EXPECT_EQ(GetLangText(2, "Close"), "Fermer");
+    WriteLng("French.lng", "[Language]\r\nLanguage=1036\r\n[Text]\r\n2=Quitter\r\n3=Trois\r\n", true);
+    EXPECT_EQ(GetLangText(2, "Close"), "Fermer");
+    EXPECT_EQ(GetLangText(3, "Three"), "Three");
+    SelectLanguageFile("French");
+    EXPECT_EQ(GetLangText(2, "Close"), "Quitter");
+    EXPECT_EQ(GetLangText(3, "Three"), "Trois");
+
+    // InitLanguage makes a file active the same way.
+    WriteLng("French.lng", "[Language]\r\nLanguage=1036\r\n[Text]\r\n2=Sortir\r\n", true);
+    InitLanguage();
+    EXPECT_EQ(ActiveLanguageFile(), dir_ / "French.lng");
+    EXPECT_EQ(GetLangText(2, "Close"), "Sortir");
+    // A file that is not there yet reads as empty until it is selected again.
+    SelectLanguageFile("Danish");
+    WriteLng("Danish.lng", "[Language]\r\nLanguage=1030\r\n[Text]\r\n2=Luk\r\n", false);
+    EXPECT_EQ(GetLangText(2, "Close"), "Close");
+    SelectLanguageFile("Danish");
+    EXPECT_EQ(GetLangText(2, "Close"), "Luk");
+}
+
+// Language files and "Language.ini" padded past the INI size bound read as missing, reported.
+TEST_F(LanguageTest, OversizedLanguageFilesReadAsMissing) {
+    const std::string blank_lines(2u << 20, '\n');
+    locale_.lang_id = 0x0407;
+    WriteLng("German.lng", "[Language]\nLanguage=1031\n[Text]\n2=Schliessen\n" + blank_lines, false);
+    WriteLng("English.lng", "[Language]\nLanguage=1033\n[Text]\n2=Close\n", false);
+    StartUp();
+    EXPECT_EQ(ActiveLanguageFile(), fs::path());  // German no longer declares its LANGID
+    SelectLanguageFile("German");
+    EXPECT_EQ(GetLangText(2, "Close"), "Close");
+    EXPECT_FALSE(log_.Lines("ini.too-large").empty());
+
+    // A padded "Language.ini" forgets the remembered choice: the user's language is taken.
+    log_.Clear();
+    ResetLanguageStateForTests();
+    std::ofstream(dir_ / "Language.ini", std::ios::binary) << "[Main]\nLanguage=1033\n" << blank_lines;
+    locale_.lang_id = 0x0407;
+    StartUp();
+    EXPECT_EQ(ActiveLanguageFile(), fs::path());  // 1031 (the user's) has no readable file
+    EXPECT_FALSE(log_.Lines("ini.too-large").empty());
+}
+
 }  // namespace
 }  // namespace mivo

@@ -184,3 +184,17 @@ TEST_F(SkinTest, LoadImageFile) {
     EXPECT_EQ(jimg->Width(), 40);
     EXPECT_EQ(jimg->At(39, 29) >> 24, 0xFFu);
 }
+
+TEST_F(SkinTest, ABatchOfPicturesStaysWithinItsDecodedBudget) {
+    // Each picture is within the per-picture bound and loads alone; together they would take
+    // more decoded memory than a batch may (9 x 32 MB), so none of the batch loads.
+    const auto big = temp.path() / "big.png";
+    ASSERT_TRUE(gfx::SavePng(Image(4096, 2048, std::vector<gfx::Pixel>(4096u * 2048u, 0xFF102030u)), big));
+    ASSERT_TRUE(LoadImageFile(big));
+    const std::vector<std::filesystem::path> batch(9, big);
+    for (const gfx::ImagePtr& img : LoadImageFiles(batch)) EXPECT_EQ(img, nullptr);
+    // A batch of the real skin's size and count loads whole (the sheets of this fixture).
+    std::vector<std::filesystem::path> sheet_paths;
+    for (const SheetFile& s : kSheets) sheet_paths.push_back(Uipic(s.name));
+    for (const gfx::ImagePtr& img : LoadImageFiles(sheet_paths)) EXPECT_NE(img, nullptr);
+}

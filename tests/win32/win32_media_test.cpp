@@ -1,6 +1,9 @@
 // WIC pictures, GDI glyphs and DirectShow sound of the Windows backend.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <psapi.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -91,6 +94,45 @@ TEST(Win32Codec, DecodesTheGeneratedSkinSheets) {
         const gfx::Image image = codec.Decode(bytes);
         EXPECT_FALSE(image.IsNull()) << file.string();
     }
+}
+
+// A PNG declaring width x height: a real small file with its IHDR rewritten and its CRC made right.
+std::vector<uint8_t> PngDeclaring(Win32ImageCodec& codec, uint32_t width, uint32_t height) {
+    std::vector<uint8_t> png = codec.EncodePng(gfx::Image(16, 16, std::vector<gfx::Pixel>(256, 0xFF336699u)));
+    auto put = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) png[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+    };
+    put(16, width);
+    put(20, height);
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 12; i < 29; ++i) {
+        crc ^= png[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    put(29, ~crc);
+    return png;
+}
+
+SIZE_T PeakCommit() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    return GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters) ? counters.PeakPagefileUsage : 0;
+}
+
+// A header declaring a huge picture is refused from the frame's size, before pixel memory is
+// committed (16384 x 16384 would take 1 GB).
+TEST(Win32Codec, RefusesPicturesPastTheSideBoundBeforeAllocating) {
+    Win32ImageCodec codec;
+    const SIZE_T before = PeakCommit();
+    ASSERT_NE(before, 0u);
+    for (const auto& [w, h] : {std::pair<uint32_t, uint32_t>{16384, 16384}, {65535, 65535}, {kMaxPictureSide + 1, 1}}) {
+        EXPECT_TRUE(codec.Decode(PngDeclaring(codec, w, h)).IsNull()) << w << "x" << h;
+    }
+    EXPECT_LT(PeakCommit() - before, SIZE_T{256} << 20);
+    const gfx::Image wide(kMaxPictureSide, 1, std::vector<gfx::Pixel>(kMaxPictureSide, 0xFF102030u));
+    const gfx::Image back = codec.Decode(codec.EncodePng(wide));
+    EXPECT_EQ(back.Width(), kMaxPictureSide);
+    EXPECT_EQ(back.Height(), 1);
 }
 
 class Win32Fonts : public ::testing::Test {
