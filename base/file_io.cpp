@@ -1,23 +1,12 @@
-// Whole-file reads on std::filesystem and fstreams; replacement through the platform's file backend.
+// Bounded whole-file reads on std::filesystem and fstreams; replacement through the platform's file backend.
 #include "base/file_io.h"
 
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "platform/files.h"
 
 namespace mivo::fileio {
-
-std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
 
 BoundedRead ReadFileAtMost(const std::filesystem::path& path, size_t max_bytes) {
     BoundedRead result;

@@ -1,4 +1,4 @@
-// Whole-file reads and crash-safe whole-file replacement.
+// Bounded whole-file reads and crash-safe whole-file replacement.
 #pragma once
 #include <cstddef>
 #include <filesystem>
@@ -7,9 +7,6 @@
 #include <string_view>
 
 namespace mivo::fileio {
-
-// The bytes of a regular file; nothing when it is missing, not a regular file, or unreadable.
-std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);
 
 // A whole-file read with a size bound: `bytes` holds the file when it is a readable regular file
 // of at most `max_bytes` bytes; `too_large` tells a file over the bound from a missing one.
