@@ -184,6 +184,13 @@ ApplyResult CMouseConfigDlg::ApplySettings() {
                 combo->SelectById(settings.Key[static_cast<size_t>(i)]);
             }
         }
+        // A handedness the window could not show (neither selector on) was replaced by the apply:
+        // the selectors show the one that was sent, at the next composition.
+        for (const auto& [id, mode] : {std::pair{44, 1}, std::pair{43, 2}}) {
+            if (auto* selector = dynamic_cast<CZylSelector*>(FindCtrl(id))) {
+                selector->m_bOn = settings.HandedMode == mode ? 1 : 0;
+            }
+        }
         content::StoreFromControls(*this, settings);
     });
 }

@@ -179,6 +179,31 @@ TEST_F(Dispatch, LeftHandedApplyForcesButtonsOneAndTwo) {
     });
 }
 
+// A profile whose handedness is neither left nor right would leave buttons 1 and 2 as the file holds
+// them (here both disabled, no click left): the Apply takes the factory handedness instead, shows it
+// and forces the buttons from it.
+TEST_F(Dispatch, ApplyNeverSendsAHandednessTheMouseDoesNotAccept) {
+    std::ofstream(ProfilePath()) << "[ConfigData]\nHandedMode=0\nKey1=133\nKey2=133\n";
+    Run({
+        [&](CMouseConfigDlg& dlg) {
+            EXPECT_EQ(On(dlg, 43) + On(dlg, 44), 0);
+            ClickCtrl(dlg, 5);
+        },
+        [&](CMouseConfigDlg& dlg) { ClickCtrl(dlg, kApplyButton); },
+        [&](CMouseConfigDlg& dlg) {
+            const std::vector<Line> sent = SettingsReports();
+            ASSERT_EQ(sent.size(), 8u);
+            EXPECT_TRUE(sent[4].text.starts_with("03 B0 01 02")) << sent[4].text;
+            EXPECT_EQ(On(dlg, 43), 1);
+            EXPECT_EQ(On(dlg, 44), 0);
+            EXPECT_EQ(dlg.m_settings.HandedMode, 2);
+            EXPECT_EQ(ProfileValue("HandedMode"), "2");
+            EXPECT_EQ(ProfileValue("Key1"), "1");
+            EXPECT_EQ(ProfileValue("Key2"), "2");
+        },
+    });
+}
+
 // A refused report ends the sequence; the poll and the Apply button must not stay suspended.
 TEST_F(Dispatch, RefusedReportStopsTheSequenceButNotThePollOrTheButton) {
     env.sim().hid.RefuseCommand(0xB0);

@@ -222,6 +222,15 @@ TEST(MainControls, DropDownsShowTheirFunctionsAndOnlyButtonsThreeToSixOpen) {
     }
     auto* d53 = dynamic_cast<CZylComboxButton*>(w.host.FindCtrl(53));
     EXPECT_EQ(d53->m_pMenu->m_items.front().strText, "通用滚动");
+    // Each drop-down offers exactly the codes its button accepts, the ones an apply lets through.
+    for (int button = 1; button <= 6; ++button) {
+        std::vector<int> offered, accepted;
+        for (const MenuItem& item : dynamic_cast<CZylComboxButton*>(w.host.FindCtrl(49 + button))->m_pMenu->m_items) {
+            offered.push_back(item.nID);
+        }
+        for (const ButtonFunction& f : ButtonFunctions(button)) accepted.push_back(f.code);
+        EXPECT_EQ(offered, accepted) << "button " << button;
+    }
 
     // The advanced page must be showing for its controls to take input.
     w.host.FindCtrl(11)->SetVisible(0);
