@@ -165,7 +165,7 @@ bool CMouseConfigDlg::OnInitDialog() {
 
     if (platform::Desktop* desktop = CurrentDesktop()) {
         auto dialog = std::make_unique<CResetDlg>([this] { ResetToDefaults(); });
-        if (dialog->Create(*desktop)) {
+        if (dialog->Create(*desktop, m_window.get())) {
             m_resetDlg = std::move(dialog);
             m_resetDialogVisible = [this] { return m_resetDlg && m_resetDlg->IsVisible(); };
         } else {

@@ -532,6 +532,26 @@ TEST_F(Dispatch, ResetDialogBlocksTheWindowAndRestoresTheFactoryProfile) {
     });
 }
 
+// The main window ignores presses while the reset dialog shows, so the dialog must stay in sight: a
+// press on the main window (which the system takes as activating it) must not bury the dialog.
+TEST_F(Dispatch, TheResetDialogStaysAboveTheMainWindow) {
+    Run({
+        [&](CMouseConfigDlg& dlg) { ClickCtrl(dlg, 40); },
+        [&](CMouseConfigDlg& dlg) {
+            ASSERT_TRUE(dlg.ResetDialog()->IsVisible());
+            EXPECT_EQ(desktop.FindWindow("reset")->Owner(), desktop.FindWindow("main"));
+            ClickCtrl(dlg, 6);  // ignored by the window, but it raises it
+            desktop.FindWindow("main")->SetForeground();
+        },
+        [&](CMouseConfigDlg& dlg) {
+            EXPECT_EQ(Visible(dlg, 13), 0) << "the press did not reach the tab";
+            EXPECT_EQ(desktop.Stacking(), (std::vector<std::string>{"main", "reset"}));
+            const gfx::Rect box = dlg.ResetDialog()->Window()->GetRect();
+            EXPECT_EQ(desktop.WindowAt({box.left + 10, box.top + 10}), desktop.FindWindow("reset"));
+        },
+    });
+}
+
 // Without the mouse nothing is sent, but the factory values and the language are still saved; the
 // dialog follows the main window when it is shown again.
 TEST_F(Dispatch, ResetWithoutTheMouseStillSavesAndTheDialogFollowsTheWindow) {
