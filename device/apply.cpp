@@ -25,7 +25,7 @@ ApplyResult ApplySettings(DeviceLink& link, MouseSettings& settings, ApplyFlags&
     if (!EnsureOpen(link)) {
         flags.ApplyBusy = 0;
         platform::Report("device.apply", "nomouse");
-        return ApplyResult{ApplyStatus::NoMouse, 0};
+        return ApplyResult{ApplyStatus::NoMouse, 0, {}};
     }
     Pause(200);
     // Before the handedness step, so that a handedness the mouse has no use for still forces
