@@ -93,11 +93,11 @@ TEST_F(X11Test, AnOwnedWindowIsTransientForItsOwner) {
     Recorder owner_events, owned_events;
     auto owner = MakeWindow(owner_events, {0, 0, 300, 200});
     ASSERT_TRUE(owner);
-    platform::WindowSpec spec;
-    spec.name = "owned";
-    spec.size = {100, 80};
-    spec.owner = owner.get();
-    auto owned = desktop_->CreateWindow(spec, owned_events);
+    platform::WindowSpec window_spec;
+    window_spec.name = "owned";
+    window_spec.size = {100, 80};
+    window_spec.owner = owner.get();
+    auto owned = desktop_->CreateWindow(window_spec, owned_events);
     ASSERT_TRUE(owned);
     ShowAndSync(*owner);
     ShowAndSync(*owned);
