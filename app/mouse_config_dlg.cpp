@@ -165,7 +165,7 @@ bool CMouseConfigDlg::OnInitDialog() {
 
     if (platform::Desktop* desktop = CurrentDesktop()) {
         auto dialog = std::make_unique<CResetDlg>([this] { ResetToDefaults(); });
-        if (dialog->Create(*desktop)) {
+        if (dialog->Create(*desktop, m_window.get())) {
             m_resetDlg = std::move(dialog);
             m_resetDialogVisible = [this] { return m_resetDlg && m_resetDlg->IsVisible(); };
         } else {
@@ -182,6 +182,13 @@ ApplyResult CMouseConfigDlg::ApplySettings() {
         for (int i = 0; i < 2; ++i) {
             if (auto* combo = dynamic_cast<CZylComboxButton*>(FindCtrl(kFirstKeyDropDownId + i))) {
                 combo->SelectById(settings.Key[static_cast<size_t>(i)]);
+            }
+        }
+        // A handedness the window could not show (neither selector on) was replaced by the apply:
+        // the selectors show the one that was sent, at the next composition.
+        for (const auto& [id, mode] : {std::pair{44, 1}, std::pair{43, 2}}) {
+            if (auto* selector = dynamic_cast<CZylSelector*>(FindCtrl(id))) {
+                selector->m_bOn = settings.HandedMode == mode ? 1 : 0;
             }
         }
         content::StoreFromControls(*this, settings);

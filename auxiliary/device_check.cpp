@@ -32,10 +32,11 @@ CSkinnedDialog::CSkinnedDialog(std::string name, int background, std::vector<Dia
 
 CSkinnedDialog::~CSkinnedDialog() { DestroyWindow(); }
 
-bool CSkinnedDialog::Create(platform::Desktop& desktop) {
+bool CSkinnedDialog::Create(platform::Desktop& desktop, platform::DesktopWindow* owner) {
     m_pDesktop = &desktop;
     platform::WindowSpec window_spec;
     window_spec.name = m_name;
+    window_spec.owner = owner;
     window_spec.class_name = "KorvexMivoConfig-" + m_name;
     window_spec.size = kSmallDialogSize;
     window_spec.double_clicks = false;
@@ -101,7 +102,7 @@ CDeviceCheck::CDeviceCheck()
 
 int CDeviceCheck::Run(platform::Desktop& desktop, platform::DesktopWindow* parent) {
     m_pParent = parent;
-    if (!Create(desktop)) return -1;
+    if (!Create(desktop, parent)) return -1;
     const int code = desktop.RunModal(*Window());
     DestroyWindow();
     return code;

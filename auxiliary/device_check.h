@@ -47,8 +47,9 @@ public:
 protected:
     CSkinnedDialog(std::string name, int background, std::vector<DialogButton> buttons);
 
-    // Creates the hidden window (kSmallDialogSize) and sets it up; false when the desktop gives none.
-    bool Create(platform::Desktop& desktop);
+    // Creates the hidden window (kSmallDialogSize), owned by `owner` (null for none) so that it
+    // stays above it, and sets it up; false when the desktop gives none.
+    bool Create(platform::Desktop& desktop, platform::DesktopWindow* owner);
     // Lets the window go; the controls and the background stay with the object.
     void DestroyWindow();
 
@@ -80,7 +81,7 @@ public:
 
     // Creates the window, runs it modally and destroys the window. Returns the end code (1 or 2),
     // the code of a desktop-wide quit, or -1 when no window could be created. `parent` is the
-    // window that asks (the main window); it is only recorded, as the desktop has no owner relation.
+    // window that asks (the main window); it owns the dialog's window.
     int Run(platform::Desktop& desktop, platform::DesktopWindow* parent);
 
     void OnCtrlClick(int id) override;

@@ -23,8 +23,12 @@ public:
     // `onReset` is the owner's ResetToDefaults; it runs on the UI thread after the dialog is hidden.
     explicit CResetDlg(std::function<void()> onReset);
 
-    // Creates the hidden window; false when the desktop gives none.
-    bool Create(platform::Desktop& desktop) { return CSkinnedDialog::Create(desktop); }
+    // Creates the hidden window, owned by `owner` (the main window) so that it always stays above
+    // it: the owner ignores presses while the dialog shows, so a buried dialog would leave the
+    // user with a window that seems dead. False when the desktop gives no window.
+    bool Create(platform::Desktop& desktop, platform::DesktopWindow* owner) {
+        return CSkinnedDialog::Create(desktop, owner);
+    }
     // Moves the window to ResetDialogPlace(owner_rect, its rectangle) and shows it.
     void ShowOver(const gfx::Rect& owner_rect);
 

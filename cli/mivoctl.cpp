@@ -64,9 +64,11 @@ const CommandHelp kCommandHelp[] = {
      "Any bad value refuses the whole command (exit 2) and leaves the file as it was.\n"},
     {"apply",
      "usage: mivoctl [options] apply\n"
-     "Writes the pointer settings, opens the mouse, forces buttons 1 and 2 from HandedMode,\n"
-     "saves the profile and sends the eight reports. Exit 0 when the mouse accepted the end\n"
-     "report, 1 when no mouse was found or a report was refused.\n"},
+     "Writes the pointer settings, opens the mouse, gives values the mouse does not accept (a\n"
+     "button code outside that button's list, a HandedMode other than 1 or 2) their factory\n"
+     "values and names them, forces buttons 1 and 2 from HandedMode, saves the profile and\n"
+     "sends the eight reports. Exit 0 when the mouse accepted the end report, 1 when no mouse\n"
+     "was found or a report was refused.\n"},
     {"dpi",
      "usage: mivoctl [options] dpi\n"
      "Asks the mouse for its current dpi step and prints it. Exit 1 without a mouse.\n"},
@@ -78,22 +80,6 @@ const CommandHelp kCommandHelp[] = {
      "usage: mivoctl [options] reset\n"
      "Writes the factory settings to the profile, keeping its Language.\n"},
 };
-
-struct ButtonCode {
-    uint8_t code;
-    std::string_view name;
-};
-
-constexpr ButtonCode kButtonCodes[] = {
-    {keycode::kClick, "click"},          {keycode::kMenu, "menu"},
-    {keycode::kUniversalScroll, "universal scroll"}, {keycode::kDisabled, "disabled"},
-    {keycode::kBrowserForward, "browser forward"},   {keycode::kBrowserBack, "browser back"},
-    {keycode::kScrollUp, "scroll up"},   {keycode::kScrollDown, "scroll down"},
-    {keycode::kDpiCycle, "dpi cycle"},
-};
-// Buttons 3-6 are offered every function but click and menu.
-constexpr std::span<const ButtonCode> kLongButtonList(kButtonCodes);
-constexpr std::span<const ButtonCode> kShortButtonList = kLongButtonList.subspan(2);
 
 std::string Hex2(unsigned value) {
     char buf[8];
@@ -179,7 +165,7 @@ std::string Describe(const NumberRule& rule) {
     return out;
 }
 
-std::string Describe(std::span<const ButtonCode> codes) {
+std::string Describe(std::span<const ButtonFunction> codes) {
     std::string out;
     for (const auto& c : codes) {
         if (!out.empty()) out += ", ";
@@ -401,6 +387,13 @@ int CmdApply(Session& s, const Options& o, std::string_view host) {
         saved = SaveProfile(ProfilePath(), record);
     });
     if (!saved) s.err << "mivoctl: warning: cannot write the profile " << ProfilePath().string() << '\n';
+    for (const ReplacedValue& r : result.replaced) {
+        const bool code = r.key != "HandedMode";
+        s.out << "replaced " << r.key << ' '
+              << (code ? Hex2(static_cast<unsigned>(r.was)) : std::to_string(r.was)) << " -> "
+              << (code ? Hex2(static_cast<unsigned>(r.now)) : std::to_string(r.now))
+              << " (not a value the mouse accepts; the factory value instead)\n";
+    }
     switch (result.status) {
         case ApplyStatus::Done:
             s.out << "applied: the mouse accepted the end report\n";
@@ -488,8 +481,8 @@ int CmdWatch(Session& s, const Options& o) {
 CheckedValue CheckSettingValue(const ProfileKey& key, std::string_view text) {
     const std::string name(key.name);
     if (key.is_button_key) {
-        const bool long_list = key.name == "Key1" || key.name == "Key2";
-        const auto codes = long_list ? kLongButtonList : kShortButtonList;
+        // The button keys are "Key1" ... "Key6": the last character is the button number.
+        const auto codes = ButtonFunctions(key.name.back() - '0');
         const auto n = ParseWholeNumber(text, true);
         if (n) {
             for (const auto& c : codes) {

@@ -23,11 +23,12 @@ T* Find(CZylDialog& host, int id) {
     return dynamic_cast<T*>(host.FindCtrl(id));
 }
 
+// A hand-edited profile can hold any number for an on/off setting: every non-zero value shows as
+// on, and the selector holds 0 or 1, so what it stores back is 0 or 1 too.
 void SetOn(CZylDialog& host, int id, int32_t on) {
-    if (auto* s = Find<CZylSelector>(host, id)) s->m_bOn = on;
+    if (auto* s = Find<CZylSelector>(host, id)) s->m_bOn = on != 0 ? 1 : 0;
 }
 
-// The value the record holds for "on" flags is copied as it is; reading back gives 0 or 1.
 int32_t IsOn(CZylDialog& host, int id, int32_t fallback) {
     auto* s = Find<CZylSelector>(host, id);
     return s ? s->m_bOn : fallback;

@@ -1,6 +1,8 @@
 // Applying settings to the system and the mouse, and polling the mouse's current dpi step.
 #include "device/apply.h"
 
+#include <string>
+
 #include "platform/platform.h"
 #include "settings/pointer.h"
 
@@ -23,9 +25,18 @@ ApplyResult ApplySettings(DeviceLink& link, MouseSettings& settings, ApplyFlags&
     if (!EnsureOpen(link)) {
         flags.ApplyBusy = 0;
         platform::Report("device.apply", "nomouse");
-        return ApplyResult{ApplyStatus::NoMouse, 0};
+        return ApplyResult{ApplyStatus::NoMouse, 0, {}};
     }
     Pause(200);
+    // Before the handedness step, so that a handedness the mouse has no use for still forces
+    // buttons 1 and 2; the replacements are then saved with them, so the profile says what the
+    // mouse got and the next apply has nothing to replace.
+    ApplyResult result;
+    result.replaced = ReplaceUnacceptedValues(settings);
+    for (const ReplacedValue& r : result.replaced) {
+        platform::Report("device.replaced",
+                         std::string(r.key) + " " + std::to_string(r.was) + " " + std::to_string(r.now));
+    }
     ForceHandedness(settings);
     if (store_and_save) store_and_save(settings);
     Pause(200);
@@ -33,9 +44,14 @@ ApplyResult ApplySettings(DeviceLink& link, MouseSettings& settings, ApplyFlags&
     // Busy only while the apply runs: a failed apply must not suspend the dpi poll (and with it
     // the reopening of the link) for the rest of the run.
     flags.ApplyBusy = 0;
-    if (!sent.accepted()) return ApplyResult{ApplyStatus::Refused, sent.refused};
+    if (!sent.accepted()) {
+        result.status = ApplyStatus::Refused;
+        result.refused = sent.refused;
+        return result;
+    }
     flags.ApplyDone = 1;
-    return ApplyResult{ApplyStatus::Done, 0};
+    result.status = ApplyStatus::Done;
+    return result;
 }
 
 uint8_t& LastDpiCode() {

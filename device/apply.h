@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "device/device_link.h"
 #include "device/protocol.h"
@@ -24,6 +25,9 @@ enum class ApplyStatus {
 struct ApplyResult {
     ApplyStatus status = ApplyStatus::NoMouse;
     uint8_t refused = 0;
+    // Fields that held values the mouse does not accept and were given their factory values
+    // before the handedness step (so they were saved and sent that way).
+    std::vector<ReplacedValue> replaced;
 };
 
 // Called between the handedness step and the reports: the window pushes Key[0]/Key[1] into its
@@ -34,7 +38,8 @@ using StoreAndSave = std::function<void(MouseSettings&)>;
 // other values leave them.
 void ForceHandedness(MouseSettings& settings);
 
-// Pointer settings, ensure-open, 200 ms, handedness, store_and_save, 200 ms, the report sequence.
+// Pointer settings, ensure-open, 200 ms, ReplaceUnacceptedValues, handedness, store_and_save,
+// 200 ms, the report sequence.
 // ApplyBusy is 1 while the apply runs and 0 when it returns, whatever the outcome; ApplyDone is
 // set only when the end report was accepted.
 ApplyResult ApplySettings(DeviceLink& link, MouseSettings& settings, ApplyFlags& flags,

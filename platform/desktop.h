@@ -43,6 +43,8 @@ public:
     virtual bool MayShow() { return true; }
 };
 
+class DesktopWindow;
+
 struct WindowSpec {
     std::string name;        // short name used by logs and scripts: "main", "devcheck", "reset"
     std::string title;       // UTF-8
@@ -50,6 +52,9 @@ struct WindowSpec {
     gfx::Size size;          // initial client size
     bool wants_device_broadcasts = false;
     bool double_clicks = true;
+    // The window that owns this one (a dialog's main window): an owned window always stays above
+    // its owner. Null for none. Must be a window of the same desktop that outlives this one.
+    DesktopWindow* owner = nullptr;
 };
 
 // One borderless top-level window whose pixels, alpha included, are exactly the last frame presented.

@@ -2,6 +2,9 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
 
 namespace mivo {
 
@@ -17,6 +20,17 @@ constexpr uint8_t kScrollUp = 0x82;
 constexpr uint8_t kScrollDown = 0x83;
 constexpr uint8_t kDisabled = 0x85;
 }  // namespace keycode
+
+// One function a mouse button can be given, with the name mivoctl shows for it.
+struct ButtonFunction {
+    uint8_t code;
+    std::string_view name;
+};
+
+// The functions mouse button 1-6 accepts, in menu order: buttons 1 and 2 take every one, buttons
+// 3-6 every one but click and menu. Empty for any other button number.
+std::span<const ButtonFunction> ButtonFunctions(int button);
+bool ButtonAccepts(int button, int code);
 
 // The seven dpi slots; slot code i+1 is kDpiSlots[i].
 constexpr std::array<int32_t, 7> kDpiSlots = {250, 500, 1000, 1250, 1500, 1750, 2000};
@@ -50,5 +64,19 @@ void CopySettings(const MouseSettings& source, MouseSettings& destination);
 
 // Slot code 1-7 of a dpi value, or 0 when the value is no slot.
 int DpiSlotCode(int32_t dpi);
+
+// A field an apply set back to its factory value, named by its profile key.
+struct ReplacedValue {
+    std::string_view key;
+    int32_t was;
+    int32_t now;
+};
+
+// Gives the fields that would reach the mouse as values it does not accept their factory values:
+// a button code outside that button's list, a handedness other than 1 or 2 (which would leave
+// buttons 1 and 2 as they stand instead of forcing them). Fields the reports already encode
+// whatever they hold (rate, dpi, light, on/off flags) are left alone. Returns the replaced fields
+// in profile order, empty when the record was acceptable.
+std::vector<ReplacedValue> ReplaceUnacceptedValues(MouseSettings& settings);
 
 }  // namespace mivo

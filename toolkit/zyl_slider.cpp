@@ -147,7 +147,8 @@ int CZylSelector::OnLButtonUp(int x, int y) {
     if (!IsUsable(x, y)) return 0;
     HostReset(kResetRelease);
     m_nState = kStateNormal;
-    m_bOn = 1 - m_bOn;
+    // Any non-zero value an owner wrote counts as on, so the click always leaves 0 or 1.
+    m_bOn = m_bOn ? 0 : 1;
     HostRedraw();
     HostClick();
     return 1;

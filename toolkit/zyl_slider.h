@@ -42,7 +42,7 @@ public:
     gfx::ImagePtr m_pNormal;  // off, state 0
     gfx::ImagePtr m_pHover;   // off, state 1
     gfx::ImagePtr m_pOn;      // on in any state, and off while pressed
-    int m_bOn = 0;
+    int m_bOn = 0;  // non-zero is on; a click leaves 0 or 1
 };
 
 }  // namespace mivo

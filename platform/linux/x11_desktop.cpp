@@ -335,6 +335,10 @@ public:
         const Atom type = options_.override_redirect ? d_.net_type_popup : d_.net_type_normal;
         XChangeProperty(dpy, window_, d_.net_wm_type, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&type), 1);
+        if (auto* owner = dynamic_cast<X11Window*>(spec_.owner)) {
+            // The window manager keeps a transient window above the window it is transient for.
+            XSetTransientForHint(dpy, window_, owner->window_);
+        }
         SetPositionHints();
         SetWindowIcon();
         d_.targets[window_] = this;

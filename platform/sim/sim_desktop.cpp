@@ -70,6 +70,7 @@ void SimDesktopWindow::Show() {
     visible_ = true;
     minimised_ = false;
     needs_paint_ = true;
+    desktop_.Raise(this);
     desktop_.Log("window.show", Name());
 }
 
@@ -86,7 +87,10 @@ void SimDesktopWindow::Minimise() {
     desktop_.Log("window.minimise", Name());
 }
 
-void SimDesktopWindow::SetForeground() { desktop_.Log("window.foreground", Name()); }
+void SimDesktopWindow::SetForeground() {
+    desktop_.Raise(this);
+    desktop_.Log("window.foreground", Name());
+}
 
 void SimDesktopWindow::BeginDrag() {
     // Like the system's move loop, a drag only starts while the button that began it is held.
@@ -203,13 +207,20 @@ std::unique_ptr<DesktopWindow> SimDesktop::CreateWindow(const WindowSpec& window
     rect.right = rect.left + w;
     rect.bottom = rect.top + h;
     auto window = std::make_unique<SimDesktopWindow>(*this, window_spec, events, rect);
+    // Only a window of this desktop can own one; its owner is below it already.
+    window->owner_ = dynamic_cast<SimDesktopWindow*>(window_spec.owner);
     windows_.push_back(window.get());
+    stack_.push_back(window.get());
     Log("window.create", window_spec.name + " " + Str(w) + "x" + Str(h));
     return window;
 }
 
 void SimDesktop::Unregister(SimDesktopWindow* window) {
     windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+    stack_.erase(std::remove(stack_.begin(), stack_.end(), window), stack_.end());
+    for (auto* other : windows_) {
+        if (other->owner_ == window) other->owner_ = nullptr;
+    }
     posted_.erase(std::remove_if(posted_.begin(), posted_.end(), [&](const Posted& p) { return p.window == window; }),
                   posted_.end());
     for (auto& frame : frames_) {
@@ -229,6 +240,36 @@ void SimDesktop::Unregister(SimDesktopWindow* window) {
 SimDesktopWindow* SimDesktop::FindWindow(std::string_view name) {
     for (auto* window : windows_) {
         if (window->Name() == name) return window;
+    }
+    return nullptr;
+}
+
+void SimDesktop::Raise(SimDesktopWindow* window) {
+    auto owned_by_window = [window](const SimDesktopWindow* w) {
+        // Owners are made before what they own, so the chain ends.
+        for (; w != nullptr; w = w->owner_) {
+            if (w == window) return true;
+        }
+        return false;
+    };
+    // Everything else keeps its order; the window and the windows it owns go on top, the window
+    // lowest of them.
+    std::stable_partition(stack_.begin(), stack_.end(), [&](const SimDesktopWindow* w) { return !owned_by_window(w); });
+    auto group = std::find_if(stack_.begin(), stack_.end(), owned_by_window);
+    std::stable_partition(group, stack_.end(), [window](const SimDesktopWindow* w) { return w == window; });
+}
+
+std::vector<std::string> SimDesktop::Stacking() const {
+    std::vector<std::string> names;
+    for (const auto* window : stack_) {
+        if (window->visible_) names.push_back(window->Name());
+    }
+    return names;
+}
+
+SimDesktopWindow* SimDesktop::WindowAt(gfx::Point p) const {
+    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+        if ((*it)->visible_ && !(*it)->minimised_ && (*it)->rect_.Contains(p.x, p.y)) return *it;
     }
     return nullptr;
 }
@@ -499,6 +540,7 @@ bool SimDesktop::Mouse(std::string_view name, MouseAction action, int x, int y) 
             break;
         case MouseAction::Down:
             button_down_ = true;
+            Raise(window);
             events.OnLButtonDown(x, y);
             break;
         case MouseAction::Up:
@@ -508,6 +550,7 @@ bool SimDesktop::Mouse(std::string_view name, MouseAction action, int x, int y) 
         case MouseAction::DoubleClick:
             // A window that did not ask for double clicks sees a second plain press.
             button_down_ = true;
+            Raise(window);
             if (window->spec_.double_clicks) {
                 events.OnLButtonDblClk(x, y);
             } else {

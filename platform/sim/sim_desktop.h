@@ -45,6 +45,8 @@ public:
     // --- Inspection (tests and scripts) ---
     const WindowSpec& Spec() const { return spec_; }
     const std::string& Name() const { return spec_.name; }
+    // The window this one stays above; null for none (or once the owner is gone).
+    SimDesktopWindow* Owner() const { return owner_; }
     WindowEvents& Events() { return events_; }
     bool IsMinimised() const { return minimised_; }
     // The last presented frame; a null image before the first Present.
@@ -66,6 +68,7 @@ private:
     SimDesktop& desktop_;
     WindowSpec spec_;
     WindowEvents& events_;
+    SimDesktopWindow* owner_ = nullptr;
     gfx::Rect rect_;
     bool visible_ = false;
     bool minimised_ = false;
@@ -138,6 +141,13 @@ public:
     // --- Inspection and fault knobs ---
 
     SimDesktopWindow* FindWindow(std::string_view name);
+    // Stacking order, as the system keeps it: a window goes on top when it is created, shown,
+    // brought to the foreground or pressed (a window disabled by a modal loop is not), and it
+    // takes the windows it owns along above it, so an owned window always stays above its owner.
+    // The names of the visible windows, bottom first.
+    std::vector<std::string> Stacking() const;
+    // The visible, not minimised window seen at screen point `p`: the topmost that contains it.
+    SimDesktopWindow* WindowAt(gfx::Point p) const;
     int ModalDepth() const { return static_cast<int>(frames_.size()); }
     bool QuitRequested() const { return quit_; }
 
@@ -190,6 +200,8 @@ private:
 
     void Log(std::string_view name, const std::string& args);
     void Unregister(SimDesktopWindow* window);
+    // Puts `window` on top, with the windows it owns (in their order) above it.
+    void Raise(SimDesktopWindow* window);
     // True while the innermost loop must stop delivering (its run ended).
     bool InnermostEnded() const;
     bool RunTasks();
@@ -206,6 +218,7 @@ private:
     SimClock& clock_;
     Diagnostics& log_;
     std::vector<SimDesktopWindow*> windows_;  // creation order; not owned
+    std::vector<SimDesktopWindow*> stack_;    // stacking order, bottom first; not owned
     std::deque<Posted> posted_;
     std::vector<ModalFrame> frames_;          // innermost last
     std::optional<int64_t> wait_until_;

@@ -57,8 +57,10 @@ public:
         }
         const int w = std::max(1, spec_.size.cx), h = std::max(1, spec_.size.cy);
         const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
+        // For a popup window the parent handle names its owner, which the system keeps it above.
+        auto* owner = dynamic_cast<Win32Window*>(spec_.owner);
         hwnd_ = CreateWindowExW(WS_EX_LAYERED, cls.c_str(), Widen(spec_.title).c_str(), WS_POPUP | WS_SYSMENU |
-                                WS_MINIMIZEBOX, x, y, w, h, nullptr, nullptr, instance, this);
+                                WS_MINIMIZEBOX, x, y, w, h, owner ? owner->hwnd_ : nullptr, nullptr, instance, this);
         if (!hwnd_) return false;
         if (spec_.wants_device_broadcasts) {
             notify_ = static_cast<HDEVNOTIFY>(RegisterHidBroadcasts(hwnd_));

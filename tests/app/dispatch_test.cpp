@@ -179,6 +179,31 @@ TEST_F(Dispatch, LeftHandedApplyForcesButtonsOneAndTwo) {
     });
 }
 
+// A profile whose handedness is neither left nor right would leave buttons 1 and 2 as the file holds
+// them (here both disabled, no click left): the Apply takes the factory handedness instead, shows it
+// and forces the buttons from it.
+TEST_F(Dispatch, ApplyNeverSendsAHandednessTheMouseDoesNotAccept) {
+    std::ofstream(ProfilePath()) << "[ConfigData]\nHandedMode=0\nKey1=133\nKey2=133\n";
+    Run({
+        [&](CMouseConfigDlg& dlg) {
+            EXPECT_EQ(On(dlg, 43) + On(dlg, 44), 0);
+            ClickCtrl(dlg, 5);
+        },
+        [&](CMouseConfigDlg& dlg) { ClickCtrl(dlg, kApplyButton); },
+        [&](CMouseConfigDlg& dlg) {
+            const std::vector<Line> sent = SettingsReports();
+            ASSERT_EQ(sent.size(), 8u);
+            EXPECT_TRUE(sent[4].text.starts_with("03 B0 01 02")) << sent[4].text;
+            EXPECT_EQ(On(dlg, 43), 1);
+            EXPECT_EQ(On(dlg, 44), 0);
+            EXPECT_EQ(dlg.m_settings.HandedMode, 2);
+            EXPECT_EQ(ProfileValue("HandedMode"), "2");
+            EXPECT_EQ(ProfileValue("Key1"), "1");
+            EXPECT_EQ(ProfileValue("Key2"), "2");
+        },
+    });
+}
+
 // A refused report ends the sequence; the poll and the Apply button must not stay suspended.
 TEST_F(Dispatch, RefusedReportStopsTheSequenceButNotThePollOrTheButton) {
     env.sim().hid.RefuseCommand(0xB0);
@@ -503,6 +528,26 @@ TEST_F(Dispatch, ResetDialogBlocksTheWindowAndRestoresTheFactoryProfile) {
             EXPECT_EQ(ProfileValue("PollingRate"), "1000");
             EXPECT_EQ(ProfileValue("Key6"), "129");
             EXPECT_EQ(ProfileValue("Language"), "64") << "English: no language declares the user's ID";
+        },
+    });
+}
+
+// The main window ignores presses while the reset dialog shows, so the dialog must stay in sight: a
+// press on the main window (which the system takes as activating it) must not bury the dialog.
+TEST_F(Dispatch, TheResetDialogStaysAboveTheMainWindow) {
+    Run({
+        [&](CMouseConfigDlg& dlg) { ClickCtrl(dlg, 40); },
+        [&](CMouseConfigDlg& dlg) {
+            ASSERT_TRUE(dlg.ResetDialog()->IsVisible());
+            EXPECT_EQ(desktop.FindWindow("reset")->Owner(), desktop.FindWindow("main"));
+            ClickCtrl(dlg, 6);  // ignored by the window, but it raises it
+            desktop.FindWindow("main")->SetForeground();
+        },
+        [&](CMouseConfigDlg& dlg) {
+            EXPECT_EQ(Visible(dlg, 13), 0) << "the press did not reach the tab";
+            EXPECT_EQ(desktop.Stacking(), (std::vector<std::string>{"main", "reset"}));
+            const gfx::Rect box = dlg.ResetDialog()->Window()->GetRect();
+            EXPECT_EQ(desktop.WindowAt({box.left + 10, box.top + 10}), desktop.FindWindow("reset"));
         },
     });
 }

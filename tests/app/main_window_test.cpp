@@ -69,6 +69,21 @@ gfx::Image ExpectedTopLine(const std::string& text) {
     return background->Cut(box);
 }
 
+// Without the mouse the device check runs before the main window's own loop, owned by it like the
+// reset dialog, so it is never buried by it.
+TEST_F(MainWindow, TheDeviceCheckIsOwnedByTheMainWindow) {
+    env.sim().hid.Unplug();
+    bool checked = false;
+    Run({[&](CMouseConfigDlg&) {
+        ASSERT_EQ(desktop.ModalDepth(), 1) << "inside the device check's run";
+        platform::sim::SimDesktopWindow* check = desktop.FindWindow("devcheck");
+        ASSERT_NE(check, nullptr);
+        EXPECT_EQ(check->Owner(), desktop.FindWindow("main"));
+        checked = true;
+    }});
+    EXPECT_TRUE(checked);
+}
+
 TEST_F(MainWindow, FirmwareLineShowsTheVersionOfTheMouseOpened) {
     const gfx::Image zero = ExpectedTopLine("1.0");
     const gfx::Image five = ExpectedTopLine("1.5");

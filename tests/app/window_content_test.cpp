@@ -222,6 +222,15 @@ TEST(MainControls, DropDownsShowTheirFunctionsAndOnlyButtonsThreeToSixOpen) {
     }
     auto* d53 = dynamic_cast<CZylComboxButton*>(w.host.FindCtrl(53));
     EXPECT_EQ(d53->m_pMenu->m_items.front().strText, "通用滚动");
+    // Each drop-down offers exactly the codes its button accepts, the ones an apply lets through.
+    for (int button = 1; button <= 6; ++button) {
+        std::vector<int> offered, accepted;
+        for (const MenuItem& item : dynamic_cast<CZylComboxButton*>(w.host.FindCtrl(49 + button))->m_pMenu->m_items) {
+            offered.push_back(item.nID);
+        }
+        for (const ButtonFunction& f : ButtonFunctions(button)) accepted.push_back(f.code);
+        EXPECT_EQ(offered, accepted) << "button " << button;
+    }
 
     // The advanced page must be showing for its controls to take input.
     w.host.FindCtrl(11)->SetVisible(0);
@@ -379,6 +388,45 @@ TEST(WindowSettings, ValuesWithoutAControlSurviveARoundTrip) {
     EXPECT_EQ(stored.HandedMode, 0);
     EXPECT_EQ(stored.AdjustEffect, 9);
     EXPECT_EQ(stored.Key[5], 0x81);
+}
+
+// A hand-edited profile may hold any number for an on/off setting: every non-zero value shows as on,
+// and what the window stores is 0 or 1, so a click can always switch it off.
+TEST(WindowSettings, OddOnOffValuesShowAsOnAndStoreZeroOrOne) {
+    SettingsWindow w;
+    MouseSettings odd = DefaultSettings;
+    odd.MouseWheel = 5;
+    odd.OnePage = 0;
+    odd.MouseAcceleration = 2;
+    odd.DisplayPointerTrails = -1;
+    odd.DPISwitch = {2, -1, 1, 0, 7, 1, 1};
+    odd.Language = 64;
+    content::ShowSettings(w.host, odd);
+    for (int id : {17, 37, 38, 30, 31, 32, 34, 35, 36}) EXPECT_EQ(w.On(id), 1) << id;
+    EXPECT_EQ(w.On(33), 0);
+
+    MouseSettings stored = odd;
+    content::StoreFromControls(w.host, stored);
+    EXPECT_EQ(stored.MouseWheel, 1);
+    EXPECT_EQ(stored.MouseAcceleration, 1);
+    EXPECT_EQ(stored.DisplayPointerTrails, 1);
+    EXPECT_EQ(stored.DPISwitch, (std::array<int32_t, 7>{1, 1, 1, 0, 1, 1, 1}));
+
+    // One click on each switches it off.
+    for (int id : {37, 38, 30, 31}) {
+        auto& selector = w.Get<CZylSelector>(id);
+        const gfx::Rect r = selector.m_rect;
+        ASSERT_EQ(selector.OnLButtonDown((r.left + r.right) / 2, (r.top + r.bottom) / 2), 1) << id;
+        ASSERT_EQ(selector.OnLButtonUp((r.left + r.right) / 2, (r.top + r.bottom) / 2), 1) << id;
+    }
+    content::StoreFromControls(w.host, stored);
+    EXPECT_EQ(stored.MouseAcceleration, 0);
+    EXPECT_EQ(stored.DisplayPointerTrails, 0);
+    EXPECT_EQ(stored.DPISwitch, (std::array<int32_t, 7>{0, 0, 1, 0, 1, 1, 1}));
+    MouseSettings reloaded;
+    LoadProfile(w.env.module_dir() / "1.cfg", reloaded);
+    EXPECT_EQ(reloaded.MouseAcceleration, 0);
+    EXPECT_EQ(reloaded.DPISwitch[1], 0);
 }
 
 TEST(WindowSettings, SlidersClampBothWays) {

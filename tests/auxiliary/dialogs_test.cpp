@@ -225,7 +225,7 @@ TEST(ResetDialog, CreatedHiddenAndShownAgainAtTheOwnersCurrentPlace) {
     Env env;
     int resets = 0;
     CResetDlg dlg([&] { ++resets; });
-    ASSERT_TRUE(dlg.Create(env.desktop));
+    ASSERT_TRUE(dlg.Create(env.desktop, nullptr));
     platform::DesktopWindow* window = dlg.Window();
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(dlg.IsVisible());
@@ -254,7 +254,7 @@ TEST(ResetDialog, CancellingOnlyHides) {
     Env env;
     int resets = 0;
     CResetDlg dlg([&] { ++resets; });
-    ASSERT_TRUE(dlg.Create(env.desktop));
+    ASSERT_TRUE(dlg.Create(env.desktop, nullptr));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string what = c.what;
@@ -291,7 +291,7 @@ TEST(ResetDialog, ConfirmHidesFirstThenResets) {
         platform::Report("test.reset");
     });
     self = &dlg;
-    ASSERT_TRUE(dlg.Create(env.desktop));
+    ASSERT_TRUE(dlg.Create(env.desktop, nullptr));
     dlg.ShowOver({100, 100, 900, 600});
 
     env.Click("reset", 100, 210);

@@ -98,6 +98,42 @@ TEST_F(MivoctlTest, ApplyForcesHandednessAndSavesIt) {
     EXPECT_NE(shown.find("Key1=2\nKey2=1\n"), std::string::npos) << shown;
 }
 
+// A hand-edited profile that would take the primary click away, or give a button a code it does not
+// offer: those values take their factory values before anything is sent, the apply names them, and
+// handedness then forces buttons 1 and 2. Odd values the reports already encode (a rate outside the
+// list, a dpi that is no step) and on/off values are left as the file holds them.
+TEST_F(MivoctlTest, ApplyReplacesValuesTheMouseDoesNotAccept) {
+    std::ofstream(profile) << "[ConfigData]\nHandedMode=0\nKey1=0x85\nKey2=0x85\nKey3=1\nKey4=7\nKey6=300\n"
+                              "PollingRate=300\nCurDPI=750\nMouseAcceleration=2\n";
+    const std::string before = Show();
+    for (const char* line : {"HandedMode=0\n", "Key1=133\n", "Key3=1\n", "Key6=44\n", "MouseAcceleration=2\n"}) {
+        EXPECT_NE(before.find(line), std::string::npos) << line << before;
+    }
+
+    const Outcome o = Run({"apply"});
+    EXPECT_EQ(o.rc, 0) << o.err;
+    for (const char* said : {"HandedMode 0 -> 2", "Key3 0x01 -> 0x04", "Key4 0x07 -> 0x82", "Key6 0x2C -> 0x81"}) {
+        EXPECT_NE(o.out.find(said), std::string::npos) << said << "\n" << o.out;
+    }
+    EXPECT_EQ(o.out.find("Key1"), std::string::npos) << "0x85 is offered on button 1: " << o.out;
+    const auto sets = sim.log.Lines("hid.set");
+    ASSERT_EQ(sets.size(), 8u);
+    EXPECT_NE(sets[0].find("03 C0 00 "), std::string::npos) << sets[0];
+    EXPECT_NE(sets[3].find("03 A2 00 "), std::string::npos) << sets[3];
+    EXPECT_NE(sets[4].find("03 B0 01 02 04 81 82 "), std::string::npos) << sets[4];
+
+    // Saved as sent, like the forced buttons 1 and 2; what the reports encode stays as it was.
+    const std::string after = Show();
+    for (const char* line : {"HandedMode=2\n", "Key1=1\nKey2=2\nKey3=4\nKey4=130\n", "Key6=129\n", "PollingRate=300\n",
+                             "CurDPI=750\n", "MouseAcceleration=2\n"}) {
+        EXPECT_NE(after.find(line), std::string::npos) << line << after;
+    }
+    // Nothing left to replace at the next apply.
+    const Outcome again = Run({"apply"});
+    EXPECT_EQ(again.rc, 0) << again.err;
+    EXPECT_EQ(again.out.find("->"), std::string::npos) << again.out;
+}
+
 TEST_F(MivoctlTest, RefusedButtonReportStopsApplyWithExitOne) {
     ASSERT_EQ(Run({"reset"}).rc, 0);
     sim.hid.RefuseCommand(0xB0);

@@ -193,6 +193,48 @@ TEST_F(SimDesktopTest, NestedModalLoopsEndInnermostFirstAndBlockInputToTheOuterW
     EXPECT_EQ(Lines("dialog.return"), (std::vector<std::string>{"devcheck 2", "main 0"}));
 }
 
+// A press, a show or a foreground request puts a window on top; an owned window goes along above
+// its owner, so nothing that raises the owner buries it, while a window without an owner is buried.
+TEST_F(SimDesktopTest, AnOwnedWindowAlwaysStaysAboveItsOwner) {
+    using Action = SimDesktop::MouseAction;
+    Recorder a(clock), b(clock), c(clock);
+    auto main = desktop.CreateWindow(Spec("main", 400, 300), a);
+    WindowSpec owned = Spec("reset", 200, 100);
+    owned.owner = main.get();
+    auto reset = desktop.CreateWindow(owned, b);
+    auto loose = desktop.CreateWindow(Spec("loose", 200, 100), c);
+    EXPECT_EQ(desktop.FindWindow("reset")->Owner(), main.get());
+    EXPECT_EQ(desktop.FindWindow("loose")->Owner(), nullptr);
+    main->Show();
+    reset->Show();
+    loose->Show();
+    EXPECT_THAT(desktop.Stacking(), ElementsAre("main", "reset", "loose"));
+    const gfx::Point centre{SimDesktop::kScreen.cx / 2, SimDesktop::kScreen.cy / 2};  // all three are centred
+    EXPECT_EQ(desktop.WindowAt(centre), loose.get());
+    EXPECT_EQ(desktop.WindowAt({centre.x - 150, centre.y}), main.get()) << "only the main window reaches there";
+
+    desktop.Mouse("main", Action::Down, 5, 5);
+    desktop.Mouse("main", Action::Up, 5, 5);
+    EXPECT_THAT(desktop.Stacking(), ElementsAre("loose", "main", "reset"));
+    EXPECT_EQ(desktop.WindowAt(centre), reset.get());
+
+    desktop.Mouse("loose", Action::Down, 5, 5);
+    EXPECT_THAT(desktop.Stacking(), ElementsAre("main", "reset", "loose"));
+    main->SetForeground();
+    EXPECT_THAT(desktop.Stacking(), ElementsAre("loose", "main", "reset"));
+    main->Hide();
+    EXPECT_EQ(desktop.WindowAt(centre), reset.get()) << "hiding the owner leaves the owned window shown";
+    desktop.Mouse("loose", Action::Down, 5, 5);
+    main->Show();
+    EXPECT_THAT(desktop.Stacking(), ElementsAre("loose", "main", "reset"));
+
+    // The window an owner leaves behind is on its own.
+    main.reset();
+    EXPECT_EQ(desktop.FindWindow("reset")->Owner(), nullptr);
+    desktop.Mouse("loose", Action::Down, 5, 5);
+    EXPECT_THAT(desktop.Stacking(), ElementsAre("reset", "loose"));
+}
+
 TEST_F(SimDesktopTest, QuitUnwindsEveryLoopWithItsCodeAfterPostedMessages) {
     Recorder main_events(clock), dialog_events(clock);
     auto main = desktop.CreateWindow(Spec("main"), main_events);

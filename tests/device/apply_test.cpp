@@ -59,13 +59,25 @@ TEST_F(ApplyTest, HandednessIsForcedOntoButtonsOneAndTwoBeforeStoring) {
     } cases[] = {
         {1, {0x04, 0x85}, {0x02, 0x01}},
         {2, {0x02, 0x01}, {0x01, 0x02}},
-        {7, {0x04, 0x85}, {0x04, 0x85}},  // other values leave both
+        // Any other handedness is no choice the mouse knows: it takes the factory value (right)
+        // first, which then forces the buttons, rather than sending them as they stand.
+        {7, {0x04, 0x85}, {0x01, 0x02}},
+        {0, {0x85, 0x85}, {0x01, 0x02}},
     };
     for (const auto& c : cases) {
         settings.HandedMode = c.mode;
         settings.Key[0] = c.before[0];
         settings.Key[1] = c.before[1];
-        ASSERT_EQ(Apply().status, ApplyStatus::Done);
+        const ApplyResult result = Apply();
+        ASSERT_EQ(result.status, ApplyStatus::Done);
+        const bool replaced = c.mode != 1 && c.mode != 2;
+        ASSERT_EQ(result.replaced.size(), replaced ? 1u : 0u) << "mode " << c.mode;
+        if (replaced) {
+            EXPECT_EQ(result.replaced[0].key, "HandedMode");
+            EXPECT_EQ(result.replaced[0].was, c.mode);
+            EXPECT_EQ(result.replaced[0].now, 2);
+            EXPECT_EQ(settings.HandedMode, 2);
+        }
         EXPECT_EQ(stored_keys, c.after) << "mode " << c.mode;
         EXPECT_EQ((std::array<uint8_t, 2>{sim.hid.Mouse().buttons[0], sim.hid.Mouse().buttons[1]}), c.after);
     }

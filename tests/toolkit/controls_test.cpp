@@ -121,6 +121,21 @@ TEST_F(ControlsTest, SelectorFlipsOnEachClickInside) {
     EXPECT_EQ(sel->m_bPressed, 0);
 }
 
+// The owner may have written any non-zero number as "on"; a click still turns it off, then on as 1.
+TEST_F(ControlsTest, SelectorWithAnyNonZeroValueIsOnAndAClickTurnsItOff) {
+    for (int odd : {2, -1, 1000}) {
+        SCOPED_TRACE(odd);
+        auto* sel = host.Add(std::make_unique<CZylSelector>("", 30, 0, 0, 10, 10));
+        sel->m_bOn = odd;
+        for (int expected : {0, 1}) {
+            host.OnLButtonDown(5, 5);
+            EXPECT_EQ(host.OnLButtonUp(5, 5), 1);
+            EXPECT_EQ(sel->m_bOn, expected);
+        }
+        host.RemoveAllCtrls();
+    }
+}
+
 TEST_F(ControlsTest, SelectorHoverOnlyWhenIdle) {
     auto* sel = host.Add(std::make_unique<CZylSelector>("", 30, 0, 0, 10, 10));
     host.OnLButtonDown(5, 5);

@@ -74,6 +74,36 @@ TEST_F(Win32DesktopTest, PresentsAFrameOfItsSizeAndKeepsItsPosition) {
     EXPECT_EQ(moved.Width(), 120);
 }
 
+// An owned window is created with its owner as the popup's owner window, which the system keeps
+// it above: bringing the owner to the top brings the owned window along above it.
+TEST_F(Win32DesktopTest, AnOwnedWindowHasItsOwnerAndStaysAboveIt) {
+    auto owner = desktop.CreateWindow(Spec("MivoTestOwner"), events);
+    ASSERT_NE(owner, nullptr);
+    Recorder owned_events;
+    WindowSpec owned_spec = Spec("MivoTestOwned");
+    owned_spec.name = "reset";
+    owned_spec.owner = owner.get();
+    auto owned = desktop.CreateWindow(owned_spec, owned_events);
+    ASSERT_NE(owned, nullptr);
+    const HWND owner_hwnd = static_cast<HWND>(NativeHandle(*owner));
+    const HWND owned_hwnd = static_cast<HWND>(NativeHandle(*owned));
+    EXPECT_EQ(GetWindow(owned_hwnd, GW_OWNER), owner_hwnd);
+    EXPECT_EQ(GetWindow(owner_hwnd, GW_OWNER), nullptr);
+
+    owner->Show();
+    owned->Show();
+    SetWindowPos(owner_hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    // Top-level windows from the top down: the owned one must come first.
+    int owned_at = -1, owner_at = -1, i = 0;
+    for (HWND w = GetTopWindow(nullptr); w && (owned_at < 0 || owner_at < 0); w = GetWindow(w, GW_HWNDNEXT), ++i) {
+        if (w == owned_hwnd) owned_at = i;
+        if (w == owner_hwnd) owner_at = i;
+    }
+    ASSERT_GE(owned_at, 0);
+    ASSERT_GE(owner_at, 0);
+    EXPECT_LT(owned_at, owner_at);
+}
+
 TEST_F(Win32DesktopTest, MayShowVetoesEveryWayOfShowing) {
     auto window = desktop.CreateWindow(Spec("MivoTestVeto"), events);
     ASSERT_NE(window, nullptr);

@@ -89,6 +89,26 @@ TEST_F(X11Test, WindowMapsOnTheArgbVisualWithItsClassTitleAndSize) {
     EXPECT_FALSE(window->IsVisible());
 }
 
+// An owned window is transient for its owner, which is what keeps it above the owner.
+TEST_F(X11Test, AnOwnedWindowIsTransientForItsOwner) {
+    Recorder owner_events, owned_events;
+    auto owner = MakeWindow(owner_events, {0, 0, 300, 200});
+    ASSERT_TRUE(owner);
+    platform::WindowSpec window_spec;
+    window_spec.name = "owned";
+    window_spec.size = {100, 80};
+    window_spec.owner = owner.get();
+    auto owned = desktop_->CreateWindow(window_spec, owned_events);
+    ASSERT_TRUE(owned);
+    ShowAndSync(*owner);
+    ShowAndSync(*owned);
+
+    ::Window for_window = 0;
+    ASSERT_TRUE(XGetTransientForHint(display_, Xid(*owned), &for_window));
+    EXPECT_EQ(for_window, Xid(*owner));
+    EXPECT_FALSE(XGetTransientForHint(display_, Xid(*owner), &for_window));
+}
+
 TEST_F(X11Test, AVetoedShowLeavesTheWindowUnmapped) {
     Recorder events;
     events.may_show = false;
