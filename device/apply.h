@@ -12,7 +12,7 @@ namespace mivo {
 
 // Flags of the window that an apply and a poll share.
 struct ApplyFlags {
-    int32_t ApplyBusy = 0;  // 1 from the start of an apply until its end report is accepted
+    int32_t ApplyBusy = 0;  // 1 while an apply runs, whatever its outcome
     int32_t ApplyDone = 1;  // 1 once an apply's end report was accepted
 };
 
