@@ -32,6 +32,7 @@
 #include "gfx/canvas.h"
 #include "gfx/text.h"
 #include "platform/image_codec.h"
+#include "platform/linux/linux_basic.h"
 #include "platform/platform.h"
 
 namespace mivo::platform::linux_backend {
@@ -1200,21 +1201,7 @@ std::filesystem::path LockFolder() {
         struct stat st {};
         if (::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) return runtime;
     }
-    const uid_t uid = ::getuid();
-    const std::filesystem::path folder = "/tmp/mivo-" + std::to_string(uid);
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        Report("x11.lock_folder", folder.string() + " " + std::to_string(errno));
-        return {};
-    }
-    // Someone else may have made the name first in the shared /tmp: it must be our own private
-    // folder, not a link.
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid ||
-        (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-        Report("x11.lock_folder", folder.string() + " not-private");
-        return {};
-    }
-    return folder;
+    return PrivateUserFolder("/tmp", "x11.lock_folder");
 }
 
 LockResult LockFile(const std::filesystem::path& folder, const std::string& name, int& fd) {
