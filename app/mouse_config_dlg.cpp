@@ -116,6 +116,7 @@ int CMouseConfigDlg::DoModal() {
     // Device broadcasts come through our own registration with the HID bus.
     window_spec.wants_device_broadcasts = false;
     window_spec.double_clicks = true;
+    window_spec.remote_message = WM_SHOW_MAIN;  // a second copy's show request
     m_window = desktop->CreateWindow(window_spec, *m_events);
     if (!m_window) {
         platform::Report("window.create_failed", "main");

@@ -50,6 +50,9 @@ struct WindowSpec {
     gfx::Size size;          // initial client size
     bool wants_device_broadcasts = false;
     bool double_clicks = true;
+    // The one message another program may post to this window (PostToWindowOfClass), arriving
+    // with wparam and lparam 0; 0 when the window takes none from other programs.
+    uint32_t remote_message = 0;
 };
 
 // One borderless top-level window whose pixels, alpha included, are exactly the last frame presented.
