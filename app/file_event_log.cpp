@@ -2,23 +2,43 @@
 #include "app/file_event_log.h"
 
 #include <chrono>
-#include <cstdio>
 #include <string>
 
 namespace mivo {
 
+namespace {
+
+// Opened close-on-exec (not inherited by child processes): "e" in the C library of Linux, "N"
+// in the Windows one.
+#ifdef _WIN32
+constexpr wchar_t kWriteMode[] = L"wbN";
+#else
+constexpr char kWriteMode[] = "we";
+#endif
+
+}  // namespace
+
+FileEventLog::~FileEventLog() {
+    if (out_ && !stdout_) std::fclose(out_);
+}
+
 bool FileEventLog::Open(const std::filesystem::path& file) {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (file.empty()) return true;
     if (file == "-") {
         stdout_ = true;
+        out_ = stdout;
         return true;
     }
-    out_.open(file, std::ios::out | std::ios::trunc);
-    return out_.is_open();
+#ifdef _WIN32
+    out_ = _wfopen(file.c_str(), kWriteMode);
+#else
+    out_ = std::fopen(file.c_str(), kWriteMode);
+#endif
+    return out_ != nullptr;
 }
 
 void FileEventLog::Event(std::string_view name, std::string_view args) {
-    if (!stdout_ && !out_.is_open()) return;
     using namespace std::chrono;
     std::string line = std::to_string(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
     line += ' ';
@@ -28,13 +48,10 @@ void FileEventLog::Event(std::string_view name, std::string_view args) {
         line += args;
     }
     line += '\n';
-    if (stdout_) {
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fflush(stdout);
-    } else {
-        out_ << line;
-        out_.flush();
-    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!out_) return;
+    std::fwrite(line.data(), 1, line.size(), out_);
+    std::fflush(out_);
 }
 
 }  // namespace mivo

@@ -1,7 +1,6 @@
 // The main window's life: initialisation, tray icon, show/hide rules, timers, routing and painting.
 #include "app/mouse_config_dlg.h"
 
-#include <chrono>
 #include <utility>
 
 #include "auxiliary/device_check.h"
@@ -96,7 +95,6 @@ CMouseConfigDlg::CMouseConfigDlg(std::string command_line)
 
 CMouseConfigDlg::~CMouseConfigDlg() {
     *m_alive = nullptr;
-    WaitForPageThreads();
     m_resetDialogVisible = nullptr;
     m_resetDlg.reset();
     // The controls may call back into the host while they go; let them go before the window.
@@ -118,6 +116,7 @@ int CMouseConfigDlg::DoModal() {
     // Device broadcasts come through our own registration with the HID bus.
     window_spec.wants_device_broadcasts = false;
     window_spec.double_clicks = true;
+    window_spec.remote_message = WM_SHOW_MAIN;  // a second copy's show request
     m_window = desktop->CreateWindow(window_spec, *m_events);
     if (!m_window) {
         platform::Report("window.create_failed", "main");
@@ -130,7 +129,6 @@ int CMouseConfigDlg::DoModal() {
 
     // The icon goes first, then the dialog the window owns, then the window.
     if (m_tray) m_tray->Delete();
-    WaitForPageThreads();
     m_resetDialogVisible = nullptr;
     m_resetDlg.reset();
     RemoveAllCtrls();
@@ -206,19 +204,9 @@ void CMouseConfigDlg::ResetToDefaults() {
     SaveProfile(ProfilePath(), m_settings);
 }
 
-void CMouseConfigDlg::WaitForPageThreads() {
-    for (auto& thread : m_pageThreads) {
-        if (thread.valid()) thread.wait();
-    }
-    m_pageThreads.clear();
-}
-
 void CMouseConfigDlg::OpenPage(const char* url) {
-    // Threads that have finished are forgotten; the others are kept until the window goes.
-    std::erase_if(m_pageThreads, [](const std::future<void>& thread) {
-        return !thread.valid() || thread.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    });
-    m_pageThreads.push_back(OpenUrl(url));
+    // The shell starts the browser and returns: the window never waits for it, now or at exit.
+    OpenUrl(url);
 }
 
 void CMouseConfigDlg::RegisterHidNotification() {

@@ -2,7 +2,6 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -68,8 +67,6 @@ public:
     // Factory values into the record and the controls, applied, the default language chosen,
     // and the profile saved (also without the mouse).
     void ResetToDefaults();
-    // Blocks until every page opened by the support buttons has been handed to the shell.
-    void WaitForPageThreads();
 
     // Control reports.
     void OnCtrlHover(int id) override;
@@ -120,9 +117,6 @@ private:
     std::unique_ptr<Events> m_events;
     std::unique_ptr<platform::DesktopWindow> m_window;
     std::unique_ptr<CResetDlg> m_resetDlg;
-    // Threads that hand a web page to the shell; waited for before the window (and the shell in
-    // use) go away.
-    std::vector<std::future<void>> m_pageThreads;
     std::unique_ptr<platform::TrayIcon> m_tray;
     std::vector<platform::TrayIcon::MenuItem> m_trayMenu;
     // Cleared when the window object goes, so a late device broadcast reaches nothing.

@@ -1,7 +1,6 @@
 // Sound playback.
 #include "auxiliary/sound.h"
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -21,48 +20,6 @@ std::unique_ptr<Sound> g_currentSound;
 
 void ReportError(std::string_view what, const fs::path& path, const std::error_code& ec) {
     platform::Report(what, path.string() + ": " + ec.message());
-}
-
-// The login name, reduced to characters that are safe in a file name.
-std::string UserTag() {
-    const char* name = nullptr;
-    for (const char* var : {"USER", "LOGNAME", "USERNAME"}) {
-        name = std::getenv(var);
-        if (name && *name) break;
-        name = nullptr;
-    }
-    std::string tag;
-    for (const char* p = name ? name : ""; *p; ++p) {
-        const char c = *p;
-        const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                          c == '_' || c == '-';
-        tag += safe ? c : '_';
-    }
-    if (tag.empty() || tag == "." || tag == "..") tag = "user";
-    return tag;
-}
-
-// Makes `dir` a real folder (not a link) that only its owner can enter. Fails when it is a link
-// or something else, or when it belongs to someone else (changing its permissions is refused).
-bool MakePrivateFolder(const fs::path& dir) {
-    std::error_code ec;
-    fs::create_directory(dir, ec);
-    const fs::file_status st = fs::symlink_status(dir, ec);
-    if (ec || st.type() != fs::file_type::directory) {
-        platform::Report("sound.unsafe_folder", dir.string());
-        return false;
-    }
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
-    if (ec) {
-        ReportError("sound.unsafe_folder", dir, ec);
-        return false;
-    }
-    // Still the folder checked above, not a link swapped in meanwhile.
-    if (fs::symlink_status(dir, ec).type() != fs::file_type::directory || ec) {
-        platform::Report("sound.unsafe_folder", dir.string());
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -93,8 +50,11 @@ fs::path SoundCopyFolder() {
     platform::Paths* paths = platform::Current().paths;
     if (!temp.empty() && paths && paths->TempDirIsShared()) {
         // Others may create names in the temporary folder: keep the copies in a folder of our own.
-        base = temp / ("mivo-" + UserTag());
-        if (!MakePrivateFolder(base)) return {};
+        base = paths->PrivateTempFolder();
+        if (base.empty()) {
+            platform::Report("sound.unsafe_folder", temp.string());
+            return {};
+        }
     }
     const fs::path folder = base / "TempFiles";
     fs::create_directory(folder, ec);

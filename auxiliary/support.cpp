@@ -2,9 +2,6 @@
 #include "auxiliary/support.h"
 
 #include <cstdio>
-#include <system_error>
-#include <thread>
-#include <utility>
 
 #include "platform/desktop.h"
 #include "platform/platform.h"
@@ -12,27 +9,13 @@
 
 namespace mivo {
 
-std::future<void> OpenUrl(std::string_view url) {
-    std::promise<void> done;
-    std::future<void> finished = done.get_future();
-    // The shell is looked up here: the service set is the UI thread's, and the page thread
-    // touches nothing but the shell and its own text.
+bool OpenUrl(std::string_view url) {
     platform::Shell* shell = platform::Current().shell;
     if (!shell) {
         platform::Report("shell.unavailable", url);
-        done.set_value();
-        return finished;
+        return false;
     }
-    try {
-        std::thread([shell, text = std::string(url), done = std::move(done)]() mutable {
-            shell->OpenUrl(text);  // a page that cannot be opened goes unnoticed
-            done.set_value_at_thread_exit();
-        }).detach();
-    } catch (const std::system_error& e) {
-        // The promise went with the lambda that could not start; the future reports it as broken.
-        platform::Report("url.thread_failed", std::string(url) + " " + e.what());
-    }
-    return finished;
+    return shell->OpenUrl(std::string(url));  // a page that cannot be opened goes unnoticed
 }
 
 std::string DispatchErrorText(uint32_t status) {

@@ -1,7 +1,6 @@
-// Support actions: the maker's web pages, opened in the background, and the support e-mail.
+// Support actions: the maker's web pages and the support e-mail, handed to the shell unwaited.
 #pragma once
 #include <cstdint>
-#include <future>
 #include <string>
 #include <string_view>
 
@@ -17,18 +16,17 @@ inline constexpr char kSupportMailAddress[] = "support@korvex.example";
 // Caption of the message box the mail action can show.
 inline constexpr char kApplicationName[] = "mivo-config";
 
-// Opens `url` in the user's browser from a new short-lived thread that owns its own copy of the
-// text, and returns at once. The returned future becomes ready when that thread has ended (at
-// once when no thread was started); callers that do not wait may drop it. The shell service in
-// use at the call must outlive the thread.
-std::future<void> OpenUrl(std::string_view url);
+// Asks the shell to open `url` in the user's browser. The shell starts the browser and returns
+// without waiting for it, so nothing is left to wait for when the window goes. False when there
+// is no shell or the browser could not be started (reported; the user sees nothing).
+bool OpenUrl(std::string_view url);
 
 // The status SendSupportMail gives when there is no shell service to reach a mail client through
 // (the system's general failure code).
 inline constexpr uint32_t kNoShellStatus = 0x80004005;
 
 // Prepares (does not send) a new mail to `address` with empty subject and body in the user's mail
-// client, on the calling thread. On failure a message box tells the status code. Returns the
+// client; the client is started, never waited for. On failure a message box tells the status code. Returns the
 // status: 0 when the mail was shown.
 uint32_t SendSupportMail(std::string_view address);
 

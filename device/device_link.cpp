@@ -13,7 +13,7 @@ std::unique_ptr<platform::HidDevice> OpenDevice(DeviceLink& link) {
         platform::Report("device.nobus");
         return nullptr;
     }
-    for (const std::string& path : bus->Enumerate()) {
+    for (const std::string& path : bus->Candidates(kMouseVendorId, kMouseProductId)) {
         std::unique_ptr<platform::HidDevice> device = bus->Open(path);
         if (!device) continue;  // no read/write access: try the next interface
         platform::HidAttributes attributes;

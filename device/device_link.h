@@ -19,7 +19,7 @@ struct DeviceLink {
     uint32_t Version = 0;   // release number of the mouse last opened
 };
 
-// First interface, in enumeration order, that opens for reading and writing and whose
+// First interface, in enumeration order (among the bus's candidates for the mouse's IDs), that opens for reading and writing and whose
 // attributes carry the mouse's vendor and product IDs; null when there is none. Sets
 // link.Version on success, but not Handle or Connected: the caller does (see EnsureOpen).
 std::unique_ptr<platform::HidDevice> OpenDevice(DeviceLink& link);

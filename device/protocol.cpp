@@ -75,9 +75,24 @@ std::array<FeatureReport, 8> EncodeSettingsReports(const MouseSettings& s) {
             EncodeButtons1(s),    EncodeButtons2(s),  EncodeLight(s),     EncodeEnd()};
 }
 
+namespace {
+
+// True when the report went through. A device error closes the link: the removal broadcast may
+// never come, and the next ensure-open step then opens the mouse afresh.
+bool Settle(DeviceLink& link, platform::HidStatus status) {
+    if (status == platform::HidStatus::DeviceError) {
+        platform::Report("device.lost");
+        link.Connected = 0;
+        link.Handle.reset();
+    }
+    return status == platform::HidStatus::Ok;
+}
+
+}  // namespace
+
 bool SendFeature(DeviceLink& link, const FeatureReport& r) {
     if (link.Connected == 0 || !link.Handle) return false;
-    return link.Handle->SetFeature(r);
+    return Settle(link, link.Handle->SetFeature(r));
 }
 
 void Pause(int64_t ms) {
@@ -105,7 +120,7 @@ bool QueryDpiCode(DeviceLink& link, uint8_t& code) {
     if (!SendFeature(link, EncodeDpiQuery())) return false;
     if (link.Connected == 0 || !link.Handle) return false;
     FeatureReport answer{report::kReportId};
-    if (!link.Handle->GetFeature(answer)) return false;
+    if (!Settle(link, link.Handle->GetFeature(answer))) return false;
     code = answer[1];
     return true;
 }

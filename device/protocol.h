@@ -56,7 +56,8 @@ FeatureReport EncodeDpiQuery();
 // The eight reports of one settings sequence, in sending order.
 std::array<FeatureReport, 8> EncodeSettingsReports(const MouseSettings& settings);
 
-// Sends one report when the link is connected and has a handle; false otherwise or when refused.
+// Sends one report when the link is connected and has a handle; false otherwise or when it
+// failed. A device error (not a refusal) also closes the link, so the next ensure-open reopens it.
 bool SendFeature(DeviceLink& link, const FeatureReport& report);
 
 // Outcome of one settings sequence.

@@ -55,6 +55,9 @@ struct WindowSpec {
     // The window that owns this one (a dialog's main window): an owned window always stays above
     // its owner. Null for none. Must be a window of the same desktop that outlives this one.
     DesktopWindow* owner = nullptr;
+    // The one message another program may post to this window (PostToWindowOfClass), arriving
+    // with wparam and lparam 0; 0 when the window takes none from other programs.
+    uint32_t remote_message = 0;
 };
 
 // One borderless top-level window whose pixels, alpha included, are exactly the last frame presented.

@@ -17,14 +17,19 @@ struct HidAttributes {
     uint16_t version = 0;  // release number of the device
 };
 
+// Outcome of one feature report. A refusal comes from a present device that answered no; a
+// device error means the handle no longer reaches a working device (unplugged, I/O failure), so
+// the handle is of no further use.
+enum class HidStatus { Ok, Refused, DeviceError };
+
 // One opened HID interface. Closing happens in the destructor.
 class HidDevice {
 public:
     virtual ~HidDevice() = default;
     virtual bool GetAttributes(HidAttributes& out) = 0;
-    virtual bool SetFeature(const FeatureReport& report) = 0;
+    virtual HidStatus SetFeature(const FeatureReport& report) = 0;
     // `report[0]` holds the report ID on entry; the answer overwrites the buffer.
-    virtual bool GetFeature(FeatureReport& report) = 0;
+    virtual HidStatus GetFeature(FeatureReport& report) = 0;
 };
 
 // Device-change broadcast kinds, numbered as the system numbers them.
@@ -45,6 +50,12 @@ public:
     virtual ~HidBus() = default;
     // Paths of the HID interfaces present now, in the system's enumeration order.
     virtual std::vector<std::string> Enumerate() = 0;
+    // The interfaces worth opening when looking for one vendor and product. By default every
+    // interface (the caller checks the attributes of what it opens); a bus that can tell an
+    // interface's IDs without opening it leaves out those of other devices.
+    virtual std::vector<std::string> Candidates(uint16_t /*vendor_id*/, uint16_t /*product_id*/) {
+        return Enumerate();
+    }
     // Opens one interface for reading and writing; null when the system refuses.
     virtual std::unique_ptr<HidDevice> Open(const std::string& path) = 0;
     // Registers for arrival/removal broadcasts; the handler runs on the UI thread. False on failure.

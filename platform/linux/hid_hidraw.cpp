@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <fstream>
 #include <iterator>
@@ -40,16 +41,20 @@ public:
     }
 
     // Both ioctls take the report ID in the first byte, as the reports are laid out.
-    bool SetFeature(const FeatureReport& report) override {
+    HidStatus SetFeature(const FeatureReport& report) override {
         FeatureReport buffer = report;
-        return ::ioctl(fd_, HIDIOCSFEATURE(buffer.size()), buffer.data()) == static_cast<int>(buffer.size());
+        const int sent = ::ioctl(fd_, HIDIOCSFEATURE(buffer.size()), buffer.data());
+        if (sent < 0) return HidrawStatusOfError(errno);
+        return sent == static_cast<int>(buffer.size()) ? HidStatus::Ok : HidStatus::Refused;
     }
 
-    bool GetFeature(FeatureReport& report) override {
+    HidStatus GetFeature(FeatureReport& report) override {
         FeatureReport buffer = report;
-        if (::ioctl(fd_, HIDIOCGFEATURE(buffer.size()), buffer.data()) <= 0) return false;
+        const int got = ::ioctl(fd_, HIDIOCGFEATURE(buffer.size()), buffer.data());
+        if (got < 0) return HidrawStatusOfError(errno);
+        if (got == 0) return HidStatus::Refused;
         report = buffer;
-        return true;
+        return HidStatus::Ok;
     }
 
 private:
@@ -58,6 +63,36 @@ private:
 };
 
 }  // namespace
+
+HidStatus HidrawStatusOfError(int error) {
+    switch (error) {
+        case ENODEV:
+        case EIO:
+        case ESHUTDOWN:
+        case EBADF:
+            return HidStatus::DeviceError;
+        default:
+            return HidStatus::Refused;
+    }
+}
+
+std::optional<HidIds> HidDeviceIds(std::string_view name) {
+    // Exactly 4 hex digits, ':', 4, ':', 4, '.', then at least one hex digit.
+    if (name.size() < 16 || name[4] != ':' || name[9] != ':' || name[14] != '.') return std::nullopt;
+    const auto hex4 = [&](size_t at, uint16_t& out) {
+        const auto [end, ec] = std::from_chars(name.data() + at, name.data() + at + 4, out, 16);
+        return ec == std::errc() && end == name.data() + at + 4;
+    };
+    uint16_t bus = 0;
+    HidIds ids;
+    unsigned instance = 0;
+    const auto [end, ec] = std::from_chars(name.data() + 15, name.data() + name.size(), instance, 16);
+    if (!hex4(0, bus) || !hex4(5, ids.vendor_id) || !hex4(10, ids.product_id) || ec != std::errc() ||
+        end != name.data() + name.size()) {
+        return std::nullopt;
+    }
+    return ids;
+}
 
 std::optional<unsigned> HidrawNodeNumber(std::string_view name) {
     constexpr std::string_view kPrefix = "hidraw";
@@ -167,6 +202,16 @@ std::vector<std::string> HidrawBus::Enumerate() {
     paths.reserve(nodes.size());
     for (auto& node : nodes) paths.push_back(std::move(node.second));
     return paths;
+}
+
+std::vector<std::string> HidrawBus::Candidates(uint16_t vendor_id, uint16_t product_id) {
+    std::vector<std::string> out;
+    for (std::string& path : Enumerate()) {
+        // ".../0003:5A2B:4D71.0004/hidraw/hidrawN": the HID device is two folders up.
+        const auto ids = HidDeviceIds(fs::path(path).parent_path().parent_path().filename().string());
+        if (!ids || *ids == HidIds{vendor_id, product_id}) out.push_back(std::move(path));
+    }
+    return out;
 }
 
 std::unique_ptr<HidDevice> HidrawBus::Open(const std::string& path) {

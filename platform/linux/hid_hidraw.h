@@ -24,6 +24,9 @@ public:
 
     // Every hidraw node in sysfs, in node-number order (hidraw2 before hidraw10).
     std::vector<std::string> Enumerate() override;
+    // The nodes whose HID device folder names this vendor and product, and those whose folder
+    // names no IDs at all; other devices' nodes are never opened while looking for the mouse.
+    std::vector<std::string> Candidates(uint16_t vendor_id, uint16_t product_id) override;
     // Opens the node for reading and writing; null when it is missing or access is refused.
     std::unique_ptr<HidDevice> Open(const std::string& path) override;
     ~HidrawBus() override;
@@ -51,6 +54,19 @@ private:
 // The broadcast a udev event of a hidraw node makes: "add" an arrival, "remove" a removal, each
 // naming the node's sysfs folder as Enumerate does; nullopt for any other action.
 std::optional<DeviceBroadcast> HidrawBroadcast(std::string_view action, std::string_view syspath);
+
+// What a failed hidraw ioctl means by its errno: the device gone or failing (ENODEV, EIO,
+// ESHUTDOWN, and a descriptor that is no longer valid) is a device error; any other is a refusal.
+HidStatus HidrawStatusOfError(int error);
+
+struct HidIds {
+    uint16_t vendor_id = 0;
+    uint16_t product_id = 0;
+    bool operator==(const HidIds&) const = default;
+};
+// The IDs in a HID device folder name as the kernel makes it, "BBBB:VVVV:PPPP.NNNN" (bus,
+// vendor, product, instance, upper-case hex); nullopt for any other name.
+std::optional<HidIds> HidDeviceIds(std::string_view folder_name);
 
 // The node number of a name "hidrawN"; nullopt for any other name.
 std::optional<unsigned> HidrawNodeNumber(std::string_view name);

@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <string>
 #include <cstdlib>
 #include <thread>
 
 #include "base/langid.h"
+#include "platform/platform.h"
 
 namespace mivo::platform::linux_backend {
 
@@ -40,6 +43,25 @@ bool LinuxPaths::TempDirIsShared() {
     if (::stat(TempDir().c_str(), &st) != 0) return false;
     return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
+
+std::filesystem::path PrivateUserFolder(const std::filesystem::path& parent, const char* event) {
+    const uid_t uid = ::getuid();
+    const std::filesystem::path folder = parent / ("mivo-" + std::to_string(uid));
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        Report(event, folder.string() + " " + std::to_string(errno));
+        return {};
+    }
+    // lstat: a link planted under the name is refused, never followed.
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid ||
+        (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        Report(event, folder.string() + " not-private");
+        return {};
+    }
+    return folder;
+}
+
+std::filesystem::path LinuxPaths::PrivateTempFolder() { return PrivateUserFolder(TempDir(), "paths.private_folder"); }
 
 uint16_t LinuxLocale::UserDefaultLangId() {
     return LangIdFromEnvironment(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));

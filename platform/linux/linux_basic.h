@@ -19,7 +19,14 @@ public:
     std::filesystem::path ExecutablePath() override;
     std::filesystem::path TempDir() override;
     bool TempDirIsShared() override;
+    // PrivateUserFolder(TempDir()).
+    std::filesystem::path PrivateTempFolder() override;
 };
+
+// `parent`/mivo-<uid>, made 0700 when missing. Empty (and reported under `event`) unless it is a
+// real folder, not a link, owned by this user, that group and others cannot reach: someone else
+// may have made the name first in a shared folder.
+std::filesystem::path PrivateUserFolder(const std::filesystem::path& parent, const char* event);
 
 // The user's language from LC_ALL / LC_MESSAGES / LANG.
 class LinuxLocale final : public Locale {

@@ -1,10 +1,13 @@
-// Linux shell: xdg-open started with posix_spawnp (arguments as argv, no shell) and reaped.
+// Linux shell: xdg-open started with posix_spawnp (arguments as argv, no shell) and reaped by a
+// detached thread, never waited for.
 #include "platform/linux/shell_linux.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <system_error>
+#include <thread>
 
 #include "platform/platform.h"
 
@@ -57,7 +60,7 @@ std::string MailtoUrl(std::string_view to, std::string_view subject, std::string
     return url;
 }
 
-int RunProgram(const std::vector<std::string>& argv) {
+int StartProgram(const std::vector<std::string>& argv) {
     if (argv.empty()) return EINVAL;
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -68,21 +71,18 @@ int RunProgram(const std::vector<std::string>& argv) {
         Report("shell.spawn", argv[0] + " " + std::to_string(error));
         return error;
     }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            Report("shell.wait", argv[0] + " " + std::to_string(errno));
-            return errno;
-        }
+    try {
+        // Touches nothing but the child's id, so it may outlive every object of the program.
+        std::thread([pid] {
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error& e) {
+        // The opener runs all the same; it stays a zombie until this process ends.
+        Report("shell.reaper", argv[0] + " " + e.what());
     }
-    int result = 0;
-    if (WIFEXITED(status)) {
-        result = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-        result = 128 + WTERMSIG(status);
-    }
-    if (result != 0) Report("shell.exit", argv[0] + " " + std::to_string(result));
-    return result;
+    return 0;
 }
 
 bool LinuxShell::OpenUrl(const std::string& url) {
@@ -91,11 +91,11 @@ bool LinuxShell::OpenUrl(const std::string& url) {
         Report("shell.refused", url);
         return false;
     }
-    return RunProgram({opener_, url}) == 0;
+    return StartProgram({opener_, url}) == 0;
 }
 
 uint32_t LinuxShell::ComposeMail(const std::string& to, const std::string& subject, const std::string& body) {
-    return static_cast<uint32_t>(RunProgram({opener_, MailtoUrl(to, subject, body)}));
+    return static_cast<uint32_t>(StartProgram({opener_, MailtoUrl(to, subject, body)}));
 }
 
 }  // namespace mivo::platform::linux_backend

@@ -12,10 +12,10 @@ class LinuxShell final : public Shell {
 public:
     // `opener` is the program run with the address as its one argument (found on PATH).
     explicit LinuxShell(std::string opener = "xdg-open") : opener_(std::move(opener)) {}
-    // True when the opener ran and exited with status 0.
+    // True when the opener was started.
     bool OpenUrl(const std::string& url) override;
-    // Opens MailtoUrl(to, subject, body). 0 on success; else the errno of a failed start, or the
-    // opener's exit status (128 + the signal when a signal ended it).
+    // Opens MailtoUrl(to, subject, body). 0 when the opener was started, else the errno of the
+    // failed start.
     uint32_t ComposeMail(const std::string& to, const std::string& subject, const std::string& body) override;
 
 private:
@@ -30,8 +30,9 @@ std::string PercentEncode(std::string_view text, std::string_view keep = {});
 // Line breaks in the body (LF or CRLF) become %0D%0A, as mail lines are.
 std::string MailtoUrl(std::string_view to, std::string_view subject, std::string_view body);
 
-// Runs `argv` (argv[0] found on PATH, no shell) and waits for it: 0 when it exited with 0, the
-// errno when it could not start, else its exit status (128 + signal number when killed).
-int RunProgram(const std::vector<std::string>& argv);
+// Starts `argv` (argv[0] found on PATH, no shell) and returns at once: 0 when it started, else the
+// errno. A detached thread of its own reaps the program when it ends, so no caller ever waits
+// for it and no SIGCHLD handler is needed.
+int StartProgram(const std::vector<std::string>& argv);
 
 }  // namespace mivo::platform::linux_backend

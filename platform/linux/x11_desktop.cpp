@@ -32,6 +32,7 @@
 #include "gfx/canvas.h"
 #include "gfx/text.h"
 #include "platform/image_codec.h"
+#include "platform/linux/linux_basic.h"
 #include "platform/platform.h"
 
 namespace mivo::platform::linux_backend {
@@ -45,6 +46,7 @@ constexpr int kDoubleClickSlop = 4;
 constexpr long kMoveResizeMove = 8;        // _NET_WM_MOVERESIZE_MOVE
 constexpr long kTrayRequestDock = 0;       // SYSTEM_TRAY_REQUEST_DOCK
 constexpr long kXEmbedMapped = 1;          // XEMBED_MAPPED
+constexpr int kMaxTrayIconSize = 256;      // largest icon a tray host may make us draw
 constexpr unsigned kMenuRightAlign = 0x8;  // TPM_RIGHTALIGN
 constexpr unsigned kMenuBottomAlign = 0x20;  // TPM_BOTTOMALIGN
 
@@ -196,8 +198,10 @@ struct X11Desktop::Impl {
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         bool found = false;
+        // Any client may set the property: its items are atoms only with that type and format 32
+        // (which Xlib hands over as longs).
         if (XGetWindowProperty(display, root, net_supported, 0, 4096, False, XA_ATOM, &type, &format, &count,
-                               &after, &data) == Success && data) {
+                               &after, &data) == Success && data && type == XA_ATOM && format == 32) {
             const Atom* atoms = reinterpret_cast<const Atom*>(data);
             found = std::find(atoms, atoms + count, feature) != atoms + count;
         }
@@ -507,10 +511,13 @@ public:
                 if (event.xclient.message_type == d_.wm_protocols &&
                     static_cast<Atom>(event.xclient.data.l[0]) == d_.wm_delete) {
                     events_.OnCommand(WindowCommand::Close);
-                } else if (event.xclient.message_type == d_.message_atom && event.xclient.format == 32) {
-                    events_.OnMessage(static_cast<uint32_t>(event.xclient.data.l[0]),
-                                      static_cast<uintptr_t>(event.xclient.data.l[1]),
-                                      static_cast<intptr_t>(event.xclient.data.l[2]));
+                } else if (event.xclient.message_type == d_.message_atom && event.xclient.format == 32 &&
+                           spec_.remote_message != 0 &&
+                           static_cast<uint32_t>(event.xclient.data.l[0]) == spec_.remote_message) {
+                    // Only another program sends this (our own posts never go through the
+                    // server): it may ask for the one message the window takes from others,
+                    // and nothing rides along with it.
+                    events_.OnMessage(spec_.remote_message, 0, 0);
                 }
                 break;
             default:
@@ -636,6 +643,10 @@ void X11Desktop::Impl::Turn() {
     if (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
+        // Events another client made up with XSendEvent are not input: a press, key or move must
+        // come from the server. Client messages are sent by nature; their handlers accept only
+        // the few protocol messages they need.
+        if (event.xany.send_event && event.type != ClientMessage) return;
         auto it = targets.find(event.xany.window);
         if (it != targets.end()) it->second->HandleEvent(event);
         return;
@@ -952,12 +963,15 @@ public:
             case Expose:
                 if (event.xexpose.count == 0) Draw();
                 break;
-            case ConfigureNotify:
-                if (event.xconfigure.width != size_ || event.xconfigure.height != size_) {
-                    size_ = std::max(1, std::min(event.xconfigure.width, event.xconfigure.height));
+            case ConfigureNotify: {
+                // The tray host picks the size; a frame is drawn at it, so it is kept sane.
+                const int size = std::clamp(std::min(event.xconfigure.width, event.xconfigure.height), 1, kMaxTrayIconSize);
+                if (size != size_) {
+                    size_ = size;
                     Draw();
                 }
                 break;
+            }
             case DestroyNotify:
                 if (event.xdestroywindow.window == icon_window_) {
                     d_.Forget(icon_window_);
@@ -978,7 +992,7 @@ private:
         unsigned char* data = nullptr;
         bool argb = false;
         if (XGetWindowProperty(d_.display, manager, d_.tray_visual, 0, 1, False, XA_VISUALID, &type, &format, &count,
-                               &after, &data) == Success && data && count == 1) {
+                               &after, &data) == Success && data && type == XA_VISUALID && format == 32 && count == 1) {
             argb = *reinterpret_cast<const unsigned long*>(data) == XVisualIDFromVisual(d_.visual);
         }
         if (data) XFree(data);
@@ -1204,21 +1218,7 @@ std::filesystem::path LockFolder() {
         struct stat st {};
         if (::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) return runtime;
     }
-    const uid_t uid = ::getuid();
-    const std::filesystem::path folder = "/tmp/mivo-" + std::to_string(uid);
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        Report("x11.lock_folder", folder.string() + " " + std::to_string(errno));
-        return {};
-    }
-    // Someone else may have made the name first in the shared /tmp: it must be our own private
-    // folder, not a link.
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid ||
-        (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-        Report("x11.lock_folder", folder.string() + " not-private");
-        return {};
-    }
-    return folder;
+    return PrivateUserFolder("/tmp", "x11.lock_folder");
 }
 
 LockResult LockFile(const std::filesystem::path& folder, const std::string& name, int& fd) {

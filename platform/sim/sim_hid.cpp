@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <set>
+#include <string_view>
 
 #include "platform/sim/event_log.h"
 
@@ -111,9 +112,9 @@ public:
         return true;
     }
 
-    bool SetFeature(const FeatureReport& report) override {
+    HidStatus SetFeature(const FeatureReport& report) override {
         auto m = model_.lock();
-        if (!m) return false;
+        if (!m) return HidStatus::DeviceError;
         m->RunDuePresses();
         m->log.Event("hid.set", HexBytes(report.data(), report.size()));
         const char* reason = nullptr;
@@ -124,15 +125,15 @@ public:
         else if (m->refused_commands.count(report[1])) reason = "command";
         if (reason) {
             m->log.Event("hid.refused", Hex2(report[1]) + " " + reason);
-            return false;
+            return StatusOf(reason);
         }
         m->Apply(report);
-        return true;
+        return HidStatus::Ok;
     }
 
-    bool GetFeature(FeatureReport& report) override {
+    HidStatus GetFeature(FeatureReport& report) override {
         auto m = model_.lock();
-        if (!m) return false;
+        if (!m) return HidStatus::DeviceError;
         m->RunDuePresses();
         const char* reason = nullptr;
         if (!Live()) reason = "unplugged";
@@ -141,15 +142,20 @@ public:
         else if (m->refuse_read) reason = "read";
         if (reason) {
             m->log.Event("hid.refused", std::string("get ") + reason);
-            return false;
+            return StatusOf(reason);
         }
         report = FeatureReport{0x03, m->mouse.CurrentSlotCode(), 0, 0, 0, 0, 0, 0};
         report[7] = CheckByte(report);
         m->log.Event("hid.get", HexBytes(report.data(), report.size()));
-        return true;
+        return HidStatus::Ok;
     }
 
 private:
+    // A stale handle reaches no device; every other reason is the device answering no.
+    static HidStatus StatusOf(const char* reason) {
+        return std::string_view(reason) == "unplugged" ? HidStatus::DeviceError : HidStatus::Refused;
+    }
+
     // The model, when this handle still reaches a present interface.
     std::shared_ptr<SimHidBus::Model> Live() {
         auto m = model_.lock();

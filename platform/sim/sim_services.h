@@ -3,6 +3,8 @@
 #include <array>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <system_error>
 
 #include "platform/locale.h"
 #include "platform/paths.h"
@@ -46,6 +48,19 @@ public:
     std::filesystem::path ExecutablePath() override { return executable; }
     std::filesystem::path TempDir() override { return temp; }
     bool TempDirIsShared() override { return temp_shared; }
+    // temp/mivo-<user_id>, made owner-only when missing; refused when the name is not a real
+    // folder (the simulated machine has one user, so there is no owner to compare).
+    std::filesystem::path PrivateTempFolder() override {
+        const std::filesystem::path folder = temp / ("mivo-" + std::to_string(user_id));
+        std::error_code ec;
+        if (std::filesystem::create_directory(folder, ec)) {
+            std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::replace, ec);
+        }
+        if (std::filesystem::symlink_status(folder, ec).type() != std::filesystem::file_type::directory) return {};
+        return folder;
+    }
+    int user_id = 1000;
     std::filesystem::path executable;
     std::filesystem::path temp;
     bool temp_shared = false;  // a per-user temporary folder unless a test says otherwise

@@ -14,10 +14,10 @@ class SimDesktop;
 
 // Logs "url.open <url>" and "mail.compose <to>" (or "mail.failed <to> <code>").
 //
-// OpenUrl is called from worker threads while the UI thread keeps logging, and the event log is
-// not thread-safe. With a desktop, the line is therefore handed to the UI thread (written at the
-// desktop's next Pump, with the virtual time of that moment); without one, the shell only
-// serialises its own lines, which is enough when no other thread logs at the same time.
+// The window calls OpenUrl on the UI thread, but the shell stays safe for callers on any thread:
+// the event log is not thread-safe, so with a desktop the line is handed to the UI thread
+// (written at the desktop's next Pump, with the virtual time of that moment); without one, the
+// shell only serialises its own lines, which is enough when no other thread logs at the same time.
 class SimShell final : public Shell {
 public:
     // The status a missing mail client gives: an invalid class string.

@@ -42,12 +42,14 @@ public:
         out.version = attributes.VersionNumber;
         return true;
     }
-    bool SetFeature(const FeatureReport& report) override {
+    HidStatus SetFeature(const FeatureReport& report) override {
         FeatureReport copy = report;  // the call takes a non-const buffer
-        return HidD_SetFeature(handle_, copy.data(), static_cast<ULONG>(copy.size())) != FALSE;
+        if (HidD_SetFeature(handle_, copy.data(), static_cast<ULONG>(copy.size()))) return HidStatus::Ok;
+        return HidStatusOfError(GetLastError());
     }
-    bool GetFeature(FeatureReport& report) override {
-        return HidD_GetFeature(handle_, report.data(), static_cast<ULONG>(report.size())) != FALSE;
+    HidStatus GetFeature(FeatureReport& report) override {
+        if (HidD_GetFeature(handle_, report.data(), static_cast<ULONG>(report.size()))) return HidStatus::Ok;
+        return HidStatusOfError(GetLastError());
     }
 
 private:
@@ -57,6 +59,18 @@ private:
 constexpr wchar_t kNotifyClass[] = L"MivoHidBroadcasts";
 
 }  // namespace
+
+HidStatus HidStatusOfError(unsigned long error) {
+    switch (error) {
+        case ERROR_DEVICE_NOT_CONNECTED:
+        case ERROR_GEN_FAILURE:
+        case ERROR_DEVICE_REMOVED:
+        case ERROR_INVALID_HANDLE:
+            return HidStatus::DeviceError;
+        default:
+            return HidStatus::Refused;
+    }
+}
 
 DeviceBroadcast DecodeDeviceBroadcast(uintptr_t wparam, intptr_t lparam) {
     DeviceBroadcast out;

@@ -32,6 +32,10 @@ private:
 // within the size the header states; events without data give is_interface false.
 DeviceBroadcast DecodeDeviceBroadcast(uintptr_t wparam, intptr_t lparam);
 
+// What a failed HidD_SetFeature/HidD_GetFeature means by its last error: the device gone or no
+// longer working is a device error; anything else is the device refusing the report.
+HidStatus HidStatusOfError(unsigned long error);
+
 // Registers `window` (an HWND) for HID interface broadcasts; the notification handle, null on failure.
 void* RegisterHidBroadcasts(void* window);
 

@@ -7,6 +7,9 @@
 #include <shellapi.h>
 #include <windows.h>
 
+#include <system_error>
+#include <thread>
+
 #include "platform/win32/win32_text.h"
 
 namespace mivo::platform::win32 {
@@ -47,11 +50,19 @@ HRESULT PutString(IDispatch* target, DISPID id, const std::string& text) {
 }  // namespace
 
 bool Win32Shell::OpenUrl(const std::string& url) {
-    // The shell may hand the address to COM-based handlers: give this thread an apartment.
-    ComScope com;
-    const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"open", Widen(url).c_str(), L"", L"", SW_SHOW));
-    return result > 32;
+    // ShellExecuteW can wait on the browser's start (and on handlers that never answer): it runs
+    // on a detached thread that owns its copy of the address and touches nothing else, so neither
+    // the UI thread nor the program's exit waits for it.
+    try {
+        std::thread([wide = Widen(url)] {
+            // The shell may hand the address to COM-based handlers: give this thread an apartment.
+            ComScope com;
+            ShellExecuteW(nullptr, L"open", wide.c_str(), L"", L"", SW_SHOW);
+        }).detach();
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
 }
 
 uint32_t Win32Shell::ComposeMail(const std::string& to, const std::string& subject, const std::string& body) {

@@ -591,7 +591,6 @@ TEST_F(Dispatch, SupportButtonsOpenPagesAndTellAMissingMailClient) {
             ClickCtrl(dlg, 57);
             ClickCtrl(dlg, 56);
             ClickCtrl(dlg, 59);
-            dlg.WaitForPageThreads();
             const std::vector<std::string> all = shell.Urls();
             EXPECT_EQ(std::count(all.begin(), all.end(), std::string(kSupportPageUrl)), 2);
             EXPECT_EQ(std::count(all.begin(), all.end(), std::string(kProductPageUrl)), 1);

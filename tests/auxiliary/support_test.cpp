@@ -1,11 +1,7 @@
-// Support actions: pages opened from their own threads, the support mail and its failure message.
+// Support actions: pages handed to the shell, the support mail and its failure message.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "auxiliary/support.h"
@@ -16,7 +12,6 @@
 #include "platform/sim/sim_shell.h"
 
 using namespace mivo;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -36,82 +31,10 @@ struct Env {
     std::unique_ptr<platform::ScopedServices> scope;
 };
 
-// Holds every page request at a gate until the test opens it, then records the text and thread.
-class GatedShell final : public platform::Shell {
-public:
-    bool OpenUrl(const std::string& url) override {
-        std::unique_lock<std::mutex> lock(mutex_);
-        ++waiting_;
-        arrived_.notify_all();
-        // Bounded, so that a broken OpenUrl fails the test instead of hanging it.
-        const bool opened = gate_.wait_for(lock, 10s, [this] { return open_; });
-        calls_.push_back({opened ? url : "(gate timed out)", std::this_thread::get_id()});
-        return true;
-    }
-    uint32_t ComposeMail(const std::string&, const std::string&, const std::string&) override { return 0; }
-
-    bool WaitForCallers(int count) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return arrived_.wait_for(lock, 10s, [&] { return waiting_ >= count; });
-    }
-    void Open() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        open_ = true;
-        gate_.notify_all();
-    }
-    struct Call {
-        std::string url;
-        std::thread::id thread;
-    };
-    std::vector<Call> Calls() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return calls_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable gate_, arrived_;
-    int waiting_ = 0;
-    bool open_ = false;
-    std::vector<Call> calls_;
-};
-
-TEST(OpenUrl, ReturnsAtOnceAndOpensFromItsOwnThreadWithItsOwnCopy) {
-    GatedShell shell;
-    platform::Services s;
-    s.shell = &shell;
-    platform::ScopedServices scope(s);
-
-    std::string first = kSupportPageUrl;
-    std::string second = kSupportPageUrl;
-    // Both calls return while neither page has been opened yet.
-    std::future<void> a = OpenUrl(first);
-    std::future<void> b = OpenUrl(second);
-    ASSERT_TRUE(shell.WaitForCallers(2));
-    EXPECT_EQ(a.wait_for(0s), std::future_status::timeout);
-    // The callers' texts change and go away; the threads keep their copies.
-    first.assign(200, 'x');
-    second.clear();
-    second.shrink_to_fit();
-    shell.Open();
-    ASSERT_EQ(a.wait_for(10s), std::future_status::ready);
-    ASSERT_EQ(b.wait_for(10s), std::future_status::ready);
-
-    const auto calls = shell.Calls();
-    ASSERT_EQ(calls.size(), 2u);
-    for (const auto& call : calls) {
-        EXPECT_EQ(call.url, kSupportPageUrl);
-        EXPECT_NE(call.thread, std::this_thread::get_id());
-    }
-    EXPECT_NE(calls[0].thread, calls[1].thread);
-}
-
-TEST(OpenUrl, TwoQuickClicksOpenThePageTwice) {
+TEST(OpenUrl, EachClickHandsThePageToTheShell) {
     Env env;
-    std::future<void> a = OpenUrl(kProductPageUrl);
-    std::future<void> b = OpenUrl(kProductPageUrl);
-    ASSERT_EQ(a.wait_for(10s), std::future_status::ready);
-    ASSERT_EQ(b.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(OpenUrl(kProductPageUrl));
+    EXPECT_TRUE(OpenUrl(kProductPageUrl));
     EXPECT_EQ(env.shell.Urls(), (std::vector<std::string>{kProductPageUrl, kProductPageUrl}));
     // The simulated shell logs on the UI thread, at its next pump.
     env.desktop.Pump();
@@ -125,8 +48,7 @@ TEST(OpenUrl, WithoutAShellReportsAndStartsNothing) {
     s.diagnostics = &log;
     platform::ScopedServices scope(s);
 
-    std::future<void> done = OpenUrl(kSupportFormUrl);
-    EXPECT_EQ(done.wait_for(0s), std::future_status::ready);
+    EXPECT_FALSE(OpenUrl(kSupportFormUrl));
     ASSERT_EQ(log.Lines("shell.unavailable").size(), 1u);
 }
 

@@ -323,9 +323,9 @@ TEST_F(ScriptRunTest, MouseCommandsActOnTheSimulatedBus) {
     runner.Step();
     EXPECT_EQ(bus.Version(), 0x0105);
     runner.Step();
-    EXPECT_FALSE(device->SetFeature(rate));
+    EXPECT_EQ(device->SetFeature(rate), platform::HidStatus::Refused);
     runner.Step();
-    EXPECT_TRUE(device->SetFeature(rate));
+    EXPECT_EQ(device->SetFeature(rate), platform::HidStatus::Ok);
     const uint8_t before = bus.Mouse().selected;
     runner.Step();
     EXPECT_NE(bus.Mouse().selected, before);

@@ -156,5 +156,43 @@ TEST_F(PollTest, BusyNoMouseAndRefusedQuery) {
     EXPECT_EQ(last, 3);
 }
 
+// The removal broadcast can be lost (nobody registered here): a report that fails because the
+// device is gone closes the link, so the next poll or apply opens the mouse afresh; a refusal
+// from a present mouse keeps the link as it is.
+TEST_F(PollTest, DeviceErrorClosesTheLinkAndTheNextPollReopens) {
+    ASSERT_EQ(PollDpi(link, flags, last, true).status, PollStatus::Update);
+    sim.hid.Unplug();
+    sim.hid.Plug();
+    EXPECT_EQ(PollDpi(link, flags, last, true).status, PollStatus::QueryFailed);
+    EXPECT_EQ(link.Connected, 0);
+    EXPECT_EQ(link.Handle, nullptr);
+    EXPECT_EQ(sim.log.Lines("device.lost").size(), 1u);
+    EXPECT_EQ(PollDpi(link, flags, last, true).status, PollStatus::Update);
+    EXPECT_EQ(sim.log.Lines("hid.open").size(), 2u);
+
+    sim.hid.RefuseRead();
+    EXPECT_EQ(PollDpi(link, flags, last, true).status, PollStatus::QueryFailed);
+    EXPECT_EQ(PollDpi(link, flags, last, true).status, PollStatus::QueryFailed);
+    EXPECT_EQ(link.Connected, 1);
+    EXPECT_EQ(sim.log.Lines("hid.open").size(), 2u);  // a refusal does not reopen
+}
+
+TEST_F(ApplyTest, DeviceErrorMidApplyClosesTheLinkAndTheNextApplyReopens) {
+    ASSERT_TRUE(EnsureOpen(link));
+    sim.hid.Unplug();
+    sim.hid.Plug();
+    const ApplyResult failed = Apply();
+    EXPECT_EQ(failed.status, ApplyStatus::Refused);
+    EXPECT_EQ(failed.refused, 0xC0);
+    EXPECT_EQ(link.Connected, 0);
+    EXPECT_EQ(Apply().status, ApplyStatus::Done);
+    EXPECT_EQ(sim.log.Lines("hid.open").size(), 2u);
+
+    sim.hid.RefuseCommand(0xB0);
+    EXPECT_EQ(Apply().refused, 0xB0);
+    EXPECT_EQ(link.Connected, 1);
+    EXPECT_EQ(sim.log.Lines("hid.open").size(), 2u);
+}
+
 }  // namespace
 }  // namespace mivo

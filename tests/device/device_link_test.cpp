@@ -131,7 +131,7 @@ TEST_F(LinkTest, StaleHandleWithoutBroadcastFailsReports) {
     sim.hid.Unplug();  // nobody registered: the link still believes it is connected
     sim.hid.Plug();
     EXPECT_EQ(link.Connected, 1);
-    EXPECT_FALSE(link.Handle->SetFeature({0x03, 0xEE, 0, 0, 0, 0, 0, 0xEE}));
+    EXPECT_EQ(link.Handle->SetFeature({0x03, 0xEE, 0, 0, 0, 0, 0, 0xEE}), platform::HidStatus::DeviceError);
     EXPECT_EQ(sim.log.Lines("hid.refused").back(), "0 hid.refused EE unplugged");
 }
 

@@ -1,12 +1,16 @@
 // The hidraw HID bus against a sysfs tree and /dev folder laid out by the test.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "device/device_link.h"
+#include "platform/platform.h"
 #include "platform/linux/hid_hidraw.h"
 #include "support/scratch_dir.h"
 
@@ -76,10 +80,40 @@ TEST_F(HidrawTest, OpenFailsHonestly) {
     ASSERT_NE(device, nullptr);
     HidAttributes attributes;
     EXPECT_FALSE(device->GetAttributes(attributes));
-    EXPECT_FALSE(device->SetFeature({0x03, 0xC0, 0, 0, 0, 0, 0, 0xC0}));
+    // A request the node does not know is refused; it does not mean the device is gone.
+    EXPECT_EQ(device->SetFeature({0x03, 0xC0, 0, 0, 0, 0, 0, 0xC0}), HidStatus::Refused);
     FeatureReport report{0x03};
-    EXPECT_FALSE(device->GetFeature(report));
+    EXPECT_EQ(device->GetFeature(report), HidStatus::Refused);
     EXPECT_EQ(report[0], 0x03);  // left as it was
+}
+
+// While the mouse is absent the link looks for it every poll: only nodes that sysfs shows as
+// the mouse's vendor and product are opened, never another device's.
+TEST_F(HidrawTest, LookingForTheMouseOpensOnlyItsNodes) {
+    WriteBytes(dev() / "hidraw2", "");
+    WriteBytes(dev() / "hidraw10", "");
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dev().c_str(), IN_OPEN), 0);
+
+    HidrawBus bus(sys(), dev());
+    platform::Services services;
+    services.hid = &bus;
+    platform::ScopedServices scope(services);
+    DeviceLink link;
+    EXPECT_FALSE(EnsureOpen(link));  // the test's node answers no ioctl, so it is not the mouse
+
+    std::vector<std::string> opened;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len > 0) opened.emplace_back(event->name);
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(opened, std::vector<std::string>{"hidraw10"});
 }
 
 TEST_F(HidrawTest, UdevEventsBecomeTheBroadcastsThePlugRuleReads) {
@@ -122,6 +156,24 @@ TEST(HidrawText, NodeNamesAndReleaseNumbers) {
                     {"\n", std::nullopt}, {"1.05", std::nullopt}, {"12345", std::nullopt},
                     {"zz", std::nullopt}, {"-1", std::nullopt}};
     for (const auto& c : releases) EXPECT_EQ(ParseReleaseNumber(c.text), c.value) << '"' << c.text << '"';
+
+    const struct {
+        const char* name;
+        std::optional<HidIds> ids;
+    } folders[] = {{"0003:5A2B:4D71.0004", HidIds{0x5A2B, 0x4D71}}, {"0005:046D:B33A.000A", HidIds{0x046D, 0xB33A}},
+                   {"0003:5A2B:4D71", std::nullopt},        {"0003:5A2B:4D71.", std::nullopt},
+                   {"0003-5A2B:4D71.0004", std::nullopt},   {"0003:5A2B:4D7.10004", std::nullopt},
+                   {"0003:5A2B:4D71.00x4", std::nullopt},   {"hidraw", std::nullopt},
+                   {"0003:+A2B:4D71.0004", std::nullopt}};
+    for (const auto& c : folders) EXPECT_EQ(HidDeviceIds(c.name), c.ids) << c.name;
+
+    const struct {
+        int error;
+        HidStatus status;
+    } errors[] = {{ENODEV, HidStatus::DeviceError}, {EIO, HidStatus::DeviceError}, {ESHUTDOWN, HidStatus::DeviceError},
+                  {EBADF, HidStatus::DeviceError},  {EPIPE, HidStatus::Refused},    {EINVAL, HidStatus::Refused},
+                  {ENOTTY, HidStatus::Refused},     {ETIMEDOUT, HidStatus::Refused}};
+    for (const auto& c : errors) EXPECT_EQ(HidrawStatusOfError(c.error), c.status) << c.error;
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // The Linux clock, paths and locale services against the real process environment.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "auxiliary/sound.h"
 #include "platform/linux/linux_basic.h"
+#include "platform/platform.h"
 
 namespace mivo::platform::linux_backend {
 namespace {
@@ -74,6 +78,50 @@ TEST(LinuxBasicTest, TempFolderIsSharedWhenGroupOrOthersMayWrite) {
     }
     fs::remove(dir);
     EXPECT_FALSE(paths.TempDirIsShared()) << "a folder that is not there";
+}
+
+// The private folder for sound copies in a shared temporary folder is named from the user ID (not
+// from $USER, which anyone can set) and must be this user's own real 0700 folder.
+TEST(LinuxBasicTest, SoundCopyFolderIsTheUsersOwnPrivateFolder) {
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/mivo-shared-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    fs::permissions(dir, fs::perms::all | fs::perms::sticky_bit, fs::perm_options::replace);
+    EnvScope tmp("TMPDIR", dir.c_str()), user("USER", "someone-else");
+    LinuxPaths paths;
+    Services services;
+    services.paths = &paths;
+    ScopedServices scope(services);
+    const fs::path own = dir / ("mivo-" + std::to_string(::getuid()));
+
+    EXPECT_EQ(SoundCopyFolder(), own / "TempFiles");
+    struct stat st {};
+    ASSERT_EQ(::lstat(own.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+
+    // Planted before us: a folder others can enter, a link, a folder of another user.
+    fs::remove_all(own);
+    fs::create_directory(own);
+    fs::permissions(own, fs::perms::all, fs::perm_options::replace);
+    EXPECT_EQ(SoundCopyFolder(), fs::path());
+    EXPECT_FALSE(fs::exists(own / "TempFiles"));
+
+    fs::remove_all(own);
+    fs::create_directory(dir / "elsewhere");
+    fs::create_directory_symlink(dir / "elsewhere", own);
+    EXPECT_EQ(SoundCopyFolder(), fs::path());
+    EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+
+    if (::getuid() == 0) {  // only root can hand a folder to another user
+        fs::remove(own);
+        fs::create_directory(own);
+        fs::permissions(own, fs::perms::owner_all, fs::perm_options::replace);
+        ASSERT_EQ(::chown(own.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(SoundCopyFolder(), fs::path());
+        EXPECT_FALSE(fs::exists(own / "TempFiles"));
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace

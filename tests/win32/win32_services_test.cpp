@@ -102,6 +102,17 @@ TEST(Win32Broadcast, NameIsReadOnlyWithinTheStatedSize) {
     EXPECT_EQ(b.name, "ABCD");
 }
 
+TEST(Win32Hid, ReportErrorsTellAGoneDeviceFromARefusal) {
+    const struct {
+        DWORD error;
+        HidStatus status;
+    } cases[] = {{ERROR_DEVICE_NOT_CONNECTED, HidStatus::DeviceError}, {ERROR_GEN_FAILURE, HidStatus::DeviceError},
+                 {ERROR_DEVICE_REMOVED, HidStatus::DeviceError},       {ERROR_INVALID_HANDLE, HidStatus::DeviceError},
+                 {ERROR_INVALID_FUNCTION, HidStatus::Refused},         {ERROR_INVALID_PARAMETER, HidStatus::Refused},
+                 {ERROR_CRC, HidStatus::Refused}};
+    for (const auto& c : cases) EXPECT_EQ(HidStatusOfError(c.error), c.status) << c.error;
+}
+
 TEST(Win32Hid, OpeningAPathThatDoesNotExistFails) {
     Win32HidBus bus;
     EXPECT_EQ(bus.Open("\\\\?\\hid#vid_0000&pid_0000#no-such-device#{4d1e55b2-f16f-11cf-88cb-001111000030}"),

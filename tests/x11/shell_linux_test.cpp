@@ -2,8 +2,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <sstream>
+#include <thread>
+
+#include "auxiliary/support.h"
+#include "platform/platform.h"
 
 #include "platform/linux/shell_linux.h"
 #include "support/scratch_dir.h"
@@ -14,7 +22,7 @@ namespace {
 using platform::linux_backend::LinuxShell;
 using platform::linux_backend::MailtoUrl;
 using platform::linux_backend::PercentEncode;
-using platform::linux_backend::RunProgram;
+using platform::linux_backend::StartProgram;
 
 TEST(MailtoTest, EncodesAddressSubjectAndBody) {
     struct Case {
@@ -74,23 +82,74 @@ protected:
 TEST_F(OpenerTest, OpenUrlPassesTheAddressAsOneArgumentWithoutAShell) {
     LinuxShell shell("fake-open");
     EXPECT_TRUE(shell.OpenUrl("http://example.com/a b;$(touch x)'\""));
+    for (int i = 0; i < 500 && Args().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(Args(), "http://example.com/a b;$(touch x)'\"\n");
     EXPECT_FALSE(std::filesystem::exists(dir_ / "x"));
 }
 
-TEST_F(OpenerTest, ResultsAreHonest) {
+// The result tells whether the opener started; what it does afterwards is its own affair.
+TEST_F(OpenerTest, ResultsTellWhetherTheOpenerStarted) {
     LinuxShell shell("fake-open");
-    ::setenv("MIVO_EXIT", "3", 1);
-    EXPECT_FALSE(shell.OpenUrl("http://example.com/"));
-    EXPECT_EQ(shell.ComposeMail("a@b.example", "s", ""), 3u);
+    EXPECT_EQ(shell.ComposeMail("a@b.example", "s", ""), 0u);
+    for (int i = 0; i < 500 && Args().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(Args(), "mailto:a@b.example?subject=s\n");
-    ::unsetenv("MIVO_EXIT");
-    EXPECT_EQ(shell.ComposeMail("a@b.example", "", ""), 0u);
 
     LinuxShell missing("mivo-no-such-opener");
     EXPECT_FALSE(missing.OpenUrl("http://example.com/"));
     EXPECT_EQ(missing.ComposeMail("a@b.example", "", ""), static_cast<uint32_t>(ENOENT));
-    EXPECT_EQ(RunProgram({"sh", "-c", "kill -9 $$"}), 128 + 9);
+    EXPECT_EQ(StartProgram({}), EINVAL);
+}
+
+// A mail client or browser that stays open for 30 s: the support actions start it and return,
+// and nothing is left that waits for it.
+TEST_F(OpenerTest, OpenersThatStayOpenAreNotWaitedFor) {
+    const std::filesystem::path opener = dir_ / "slow-open";
+    WriteBytes(opener, "#!/bin/sh\necho $$ >> \"$MIVO_PIDS\"\nexec sleep 30 </dev/null >/dev/null 2>&1\n");
+    ::chmod(opener.c_str(), 0700);
+    const std::filesystem::path pids = dir_ / "pids";
+    ::setenv("MIVO_PIDS", pids.c_str(), 1);
+    LinuxShell shell("slow-open");
+    platform::Services services;
+    services.shell = &shell;
+    platform::ScopedServices scope(services);
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SendSupportMail(kSupportMailAddress), 0u);
+    OpenUrl(kSupportPageUrl);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+
+    // Both openers did start; they are ended here so that they outlive no test.
+    std::string started;
+    for (int i = 0; i < 500 && std::count(started.begin(), started.end(), '\n') < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        started = std::filesystem::exists(pids) ? ReadBytes(pids) : "";
+    }
+    std::istringstream lines(started);
+    int count = 0;
+    for (pid_t pid; lines >> pid; ++count) ::kill(pid, SIGKILL);
+    EXPECT_EQ(count, 2);
+    ::unsetenv("MIVO_PIDS");
+}
+
+// The opener is reaped once it ends: no zombie stays behind for each page opened.
+TEST_F(OpenerTest, FinishedOpenersAreReaped) {
+    const std::filesystem::path opener = dir_ / "quick-open";
+    WriteBytes(opener, "#!/bin/sh\necho $$ > \"$MIVO_ARGS\"\n");
+    ::chmod(opener.c_str(), 0700);
+    LinuxShell shell("quick-open");
+    ASSERT_TRUE(shell.OpenUrl("http://example.com/"));
+    pid_t pid = 0;
+    for (int i = 0; i < 500 && pid == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::istringstream(ReadBytes(dir_ / "args")) >> pid;
+    }
+    ASSERT_GT(pid, 0);
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        gone = !std::filesystem::exists("/proc/" + std::to_string(pid));
+    }
+    EXPECT_TRUE(gone) << "opener " << pid << " left as a zombie";
 }
 
 TEST_F(OpenerTest, AnAddressIsNeverTakenForAnOption) {

@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstring>
 #include <optional>
 #include <thread>
 
@@ -269,16 +271,87 @@ TEST_F(X11Test, WatchedDescriptorsAreServedByTheLoop) {
 TEST_F(X11Test, PostToWindowOfClassReachesTheWindowOfAnotherConnection) {
     Recorder events;
     // Hidden, as the first copy's window is in a silent start.
-    auto window = MakeWindow(events, {0, 0, 10, 10}, "MivoFirstCopy");
+    auto window = MakeWindow(events, {0, 0, 10, 10}, "MivoFirstCopy", true, 2028);
     ASSERT_TRUE(window);
     XSync(display_, False);
     X11Desktop second;
     ASSERT_TRUE(second.IsOpen());
     EXPECT_TRUE(second.PostToWindowOfClass("MivoFirstCopy", 2028));
+    EXPECT_TRUE(second.PostToWindowOfClass("MivoFirstCopy", 2027));  // not the message it takes
     EXPECT_FALSE(second.PostToWindowOfClass("MivoNoSuchClass", 2028));
     events.may_show = false;  // keeps it hidden while the loop runs
     RunFor(*window, events, 100);
     EXPECT_EQ(events.lines, std::vector<std::string>{"msg 2028 0 0"});
+}
+
+// Another client may send any event to our windows: made-up presses, keys and moves are not
+// input, and of our own client message only the message the window takes from others counts,
+// without what rides along.
+TEST_F(X11Test, InputSentByOtherClientsIsIgnored) {
+    Recorder events;
+    auto window = MakeWindow(events, {700, 100, 780, 160}, "MivoFirstCopy", true, 2028);
+    ASSERT_TRUE(window);
+    ShowAndSync(*window);
+    const ::Window id = Xid(*window);
+    for (int type : {ButtonPress, ButtonRelease, MotionNotify, KeyPress}) {
+        XEvent fake{};
+        fake.type = type;
+        fake.xany.window = id;
+        fake.xbutton.root = DefaultRootWindow(keeper_);
+        fake.xbutton.button = Button1;
+        fake.xbutton.x = fake.xbutton.y = 5;
+        fake.xbutton.same_screen = True;
+        if (type == KeyPress) fake.xkey.keycode = XKeysymToKeycode(keeper_, XK_Return);
+        XSendEvent(keeper_, id, False, NoEventMask, &fake);
+    }
+    const Atom message = XInternAtom(keeper_, "_KORVEX_MIVO_MESSAGE", False);
+    for (const std::array<long, 3>& data : {std::array<long, 3>{2027, 133, 513}, std::array<long, 3>{2028, 7, 9}}) {
+        XEvent fake{};
+        fake.xclient.type = ClientMessage;
+        fake.xclient.window = id;
+        fake.xclient.message_type = message;
+        fake.xclient.format = 32;
+        for (int i = 0; i < 3; ++i) fake.xclient.data.l[i] = data[i];
+        XSendEvent(keeper_, id, False, NoEventMask, &fake);
+    }
+    XFlush(keeper_);
+    RunFor(*window, events, 150);
+    EXPECT_EQ(events.lines, std::vector<std::string>{"msg 2028 0 0"});
+    EXPECT_TRUE(events.moves.empty());
+}
+
+// Another client sets the window manager's list of features with the wrong format (bytes, not
+// atoms, though they spell the move request's atom): it is not read as atoms, so with no window
+// manager to ask the window follows the pointer itself.
+TEST_F(X11Test, ASupportedListOfTheWrongFormatIsNotReadAsAtoms) {
+    const Atom supported = XInternAtom(keeper_, "_NET_SUPPORTED", False);
+    const unsigned long move = XInternAtom(keeper_, "_NET_WM_MOVERESIZE", False);
+    unsigned char bytes[sizeof move];
+    std::memcpy(bytes, &move, sizeof move);
+    XChangeProperty(keeper_, DefaultRootWindow(keeper_), supported, XA_ATOM, 8, PropModeReplace, bytes, sizeof bytes);
+    XSync(keeper_, False);
+
+    Recorder events;
+    auto window = MakeWindow(events, {300, 300, 380, 360});
+    ASSERT_TRUE(window);
+    ShowAndSync(*window);
+    events.on_down = [&] { window->BeginDrag(); };
+    XTestFakeMotionEvent(display_, -1, 310, 310, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XFlush(display_);
+    events.on_timer[1] = [&] {
+        window->KillTimer(1);
+        XTestFakeMotionEvent(display_, -1, 360, 330, CurrentTime);
+        XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+        XFlush(display_);
+    };
+    window->SetTimer(1, 60);
+    RunFor(*window, events, 250);
+    XDeleteProperty(keeper_, DefaultRootWindow(keeper_), supported);
+    XSync(keeper_, False);
+    const gfx::Rect at = window->GetRect();
+    EXPECT_EQ(at.left, 350);
+    EXPECT_EQ(at.top, 320);
 }
 
 class LockTest : public ::testing::Test {

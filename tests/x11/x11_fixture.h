@@ -30,7 +30,11 @@ public:
     std::function<void(uint32_t)> on_message;
     bool may_show = true;
 
-    void OnLButtonDown(int x, int y) override { Add("down", x, y); }
+    void OnLButtonDown(int x, int y) override {
+        Add("down", x, y);
+        if (on_down) on_down();
+    }
+    std::function<void()> on_down;
     void OnMouseMove(int x, int y) override { moves.push_back({x, y}); }
     void OnLButtonUp(int x, int y) override { Add("up", x, y); }
     void OnLButtonDblClk(int x, int y) override { Add("dbl", x, y); }
@@ -94,13 +98,14 @@ protected:
     }
 
     std::unique_ptr<platform::DesktopWindow> MakeWindow(Recorder& events, gfx::Rect at, std::string class_name = "MivoTest",
-                                                        bool double_clicks = true) {
+                                                        bool double_clicks = true, uint32_t remote_message = 0) {
         platform::WindowSpec window_spec;
         window_spec.name = "test";
         window_spec.title = "测试 window";
         window_spec.class_name = std::move(class_name);
         window_spec.size = {at.Width(), at.Height()};
         window_spec.double_clicks = double_clicks;
+        window_spec.remote_message = remote_message;
         auto window = desktop_->CreateWindow(window_spec, events);
         if (window) window->Move(at);
         return window;

@@ -74,17 +74,19 @@ public:
         return 0;
     }
 
-    // A press of `button` on the icon, as the server would deliver it to the embedded window.
-    void Press(::Window icon, unsigned button, Time time) {
-        XEvent event{};
-        event.xbutton.type = ButtonPress;
-        event.xbutton.window = icon;
-        event.xbutton.root = DefaultRootWindow(display_);
-        event.xbutton.button = button;
-        event.xbutton.time = time;
-        event.xbutton.same_screen = True;
-        XSendEvent(display_, icon, False, ButtonPressMask, &event);
-        XFlush(display_);
+    // Shows the icon where the host would embed it, at `at` on the screen.
+    void Embed(::Window icon, int x, int y) {
+        XMoveWindow(display_, icon, x, y);
+        XMapRaised(display_, icon);
+        XSync(display_, False);
+    }
+
+    // A real press of `button` at a screen point (made-up events from another client are not input).
+    void Press(int x, int y, unsigned button) {
+        XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(display_, button, True, CurrentTime);
+        XTestFakeButtonEvent(display_, button, False, CurrentTime);
+        XSync(display_, False);
     }
 
 private:
@@ -125,10 +127,12 @@ TEST_F(X11Test, TrayIconDocksWithXEmbedAndReportsClicksToItsOwner) {
     XFree(data);
 
     // Left, left again at once (a double click), then right; a later left is a plain press.
-    manager.Press(icon, Button1, 1000);
-    manager.Press(icon, Button1, 1200);
-    manager.Press(icon, Button3, 1300);
-    manager.Press(icon, Button1, 3000);
+    manager.Embed(icon, 40, 40);
+    manager.Press(45, 45, Button1);
+    manager.Press(45, 45, Button1);
+    manager.Press(45, 45, Button3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    manager.Press(45, 45, Button1);
     RunFor(*window, events, 150);
     EXPECT_EQ(events.lines, (std::vector<std::string>{"msg 2027 133 513", "msg 2027 133 515", "msg 2027 133 516",
                                                       "msg 2027 133 513"}));
@@ -137,6 +141,33 @@ TEST_F(X11Test, TrayIconDocksWithXEmbedAndReportsClicksToItsOwner) {
     XSync(display_, False);
     XWindowAttributes attributes{};
     EXPECT_FALSE(XGetWindowAttributes(tray_display, icon, &attributes));  // the icon window is gone
+}
+
+// A tray host may size the icon window as it likes (here absurdly large, then to nothing it
+// the server allows): the icon draws at a bounded size and still works.
+TEST_F(X11Test, TrayIconSizeSetByTheHostIsBounded) {
+    FakeTray manager;
+    ASSERT_TRUE(manager.ok());
+    Recorder events;
+    auto window = MakeWindow(events, {0, 0, 10, 10});
+    auto tray = desktop_->CreateTrayIcon();
+    ASSERT_TRUE(window && tray);
+    ASSERT_TRUE(tray->Add(*window, 133, kCallback, "tip"));
+    const ::Window icon = manager.WaitForDock();
+    ASSERT_NE(icon, 0u);
+    Display* host = manager.display();
+    XResizeWindow(host, icon, 30000, 30000);
+    XSync(host, False);
+    RunFor(*window, events, 100);
+    XResizeWindow(host, icon, 24, 24);
+    manager.Embed(icon, 40, 40);
+    manager.Press(45, 45, Button1);
+    const auto start = std::chrono::steady_clock::now();
+    RunFor(*window, events, 150);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(events.lines, std::vector<std::string>{"msg 2027 133 513"});
+    EXPECT_TRUE(tray->Delete());
+    XSync(display_, False);
 }
 
 // The first viewable window of `class_name` as another connection sees it, waiting up to 10 s.
