@@ -216,22 +216,17 @@ std::string IniFile::Serialize() const {
     return out;
 }
 
-namespace {
-
-// Bytes over the bound are an empty document, as the path functions read such a file.
-IniFile ParseBounded(std::string_view bytes) {
+IniFile ParseIniBytes(std::string_view bytes) {
     IniFile file;
     file.Parse(bytes.size() > kMaxIniFileBytes ? std::string_view() : bytes);
     return file;
 }
 
-}  // namespace
-
 std::string GetPrivateProfileStringFromBytes(std::string_view bytes, std::string_view section,
                                              std::string_view key, std::string_view default_value,
                                              size_t max_chars) {
     if (max_chars == 0) return {};
-    const std::optional<std::string> value = ParseBounded(bytes).Get(section, key);
+    const std::optional<std::string> value = ParseIniBytes(bytes).Get(section, key);
     std::string_view result = value ? std::string_view(*value) : default_value;
     if (!value) {
         while (!result.empty() && result.back() == ' ') result.remove_suffix(1);  // spaces only
@@ -241,7 +236,7 @@ std::string GetPrivateProfileStringFromBytes(std::string_view bytes, std::string
 
 int GetPrivateProfileIntFromBytes(std::string_view bytes, std::string_view section,
                                   std::string_view key, int default_value) {
-    const std::optional<std::string> value = ParseBounded(bytes).Get(section, key);
+    const std::optional<std::string> value = ParseIniBytes(bytes).Get(section, key);
     if (!value || value->empty()) return default_value;
     return text::ParseLong(*value, 10);
 }
@@ -249,7 +244,7 @@ int GetPrivateProfileIntFromBytes(std::string_view bytes, std::string_view secti
 std::optional<std::string> WritePrivateProfileStringsToBytes(
     std::string_view bytes, std::string_view section,
     std::span<const std::pair<std::string, std::string>> values) {
-    IniFile file = ParseBounded(bytes);
+    IniFile file = ParseIniBytes(bytes);
     bool ok = true;
     for (const auto& [key, value] : values) ok = file.Set(section, key, value) && ok;
     if (!ok) return std::nullopt;

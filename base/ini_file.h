@@ -74,9 +74,16 @@ private:
     std::vector<Line> lines_;
 };
 
+// A document parsed from a file's bytes as a read sees them: bytes over kMaxIniFileBytes are an
+// empty document, as such a file reads.
+IniFile ParseIniBytes(std::string_view bytes);
+// The bytes of the file at `path` as the path functions read them: none when it is missing,
+// unreadable or over kMaxIniFileBytes (then reported as "ini.too-large").
+std::optional<std::string> ReadIniFileBytes(const std::filesystem::path& path);
+
 // The lookups and the write below on a file's bytes, with no file and no report: the path
 // functions read the file (bounded, "ini.too-large" reported) and call these. Bytes over
-// kMaxIniFileBytes are an empty document, as such a file reads.
+// kMaxIniFileBytes are an empty document (see ParseIniBytes).
 std::string GetPrivateProfileStringFromBytes(std::string_view bytes, std::string_view section,
                                              std::string_view key, std::string_view default_value,
                                              size_t max_chars);

@@ -6,19 +6,14 @@
 
 namespace mivo {
 
-namespace {
-
-// The file's bytes, or none when it is missing, unreadable or over kMaxIniFileBytes (reported).
-std::optional<std::string> ReadIniBytes(const std::filesystem::path& path) {
+std::optional<std::string> ReadIniFileBytes(const std::filesystem::path& path) {
     fileio::BoundedRead read = fileio::ReadFileAtMost(path, kMaxIniFileBytes);
     if (read.too_large) platform::Report("ini.too-large", path.string());
     return std::move(read.bytes);
 }
 
-}  // namespace
-
 bool IniFile::Load(const std::filesystem::path& path) {
-    const std::optional<std::string> bytes = ReadIniBytes(path);
+    const std::optional<std::string> bytes = ReadIniFileBytes(path);
     Parse(bytes ? *bytes : std::string_view());
     return bytes.has_value();
 }
@@ -31,13 +26,13 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
                                     std::string_view default_value,
                                     const std::filesystem::path& path, size_t max_chars) {
     if (max_chars == 0) return {};
-    return GetPrivateProfileStringFromBytes(ReadIniBytes(path).value_or(std::string()), section,
+    return GetPrivateProfileStringFromBytes(ReadIniFileBytes(path).value_or(std::string()), section,
                                             key, default_value, max_chars);
 }
 
 int GetPrivateProfileInt(std::string_view section, std::string_view key, int default_value,
                          const std::filesystem::path& path) {
-    return GetPrivateProfileIntFromBytes(ReadIniBytes(path).value_or(std::string()), section, key,
+    return GetPrivateProfileIntFromBytes(ReadIniFileBytes(path).value_or(std::string()), section, key,
                                          default_value);
 }
 
@@ -45,7 +40,7 @@ bool WritePrivateProfileStrings(std::string_view section,
                                 std::span<const std::pair<std::string, std::string>> values,
                                 const std::filesystem::path& path) {
     const std::optional<std::string> bytes =
-        WritePrivateProfileStringsToBytes(ReadIniBytes(path).value_or(std::string()), section, values);
+        WritePrivateProfileStringsToBytes(ReadIniFileBytes(path).value_or(std::string()), section, values);
     if (!bytes) {
         platform::Report("ini.write-refused", path.string());
         return false;
