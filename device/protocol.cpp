@@ -101,7 +101,9 @@ SequenceResult SendSettingsReports(DeviceLink& link, const MouseSettings& s) {
     return SequenceResult{};
 }
 
-int32_t DpiOfSlotCode(uint8_t code) { return code >= 1 && code <= kDpiSlots.size() ? kDpiSlots[code - 1] : 0; }
+int32_t DpiOfSlotCode(uint8_t code) {
+    return code >= 1 && code <= kDpiSlots.size() ? kDpiSlots[code - 1] : 0;
+}
 
 DpiAnswer DecodeDpiAnswer(const FeatureReport& answer) { return {answer[1], DpiOfSlotCode(answer[1])}; }
 

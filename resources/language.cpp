@@ -50,7 +50,8 @@ LanguageTexts g_active_texts;
 // Makes `file` the active language file and parses it (a missing file reads as empty).
 void Activate(const std::filesystem::path& file) {
     g_active_file = file;
-    g_active_texts = file.empty() ? LanguageTexts() : LanguageTexts(ReadIniFileBytes(file).value_or(std::string()));
+    g_active_texts =
+        file.empty() ? LanguageTexts() : LanguageTexts(ReadIniFileBytes(file).value_or(std::string()));
 }
 
 uint16_t UserLangId() {

@@ -230,7 +230,9 @@ TEST_F(LanguageTest, EmptyModuleFolderMeansNoLanguageIni) {
 // Language files parsed from bytes, with no services and no active language: two tables side by
 // side answer each from its own bytes.
 TEST(LanguageTexts, ParseBytesWithoutProcessState) {
-    const std::string german = "\xFF\xFE" + text::Utf8ToUtf16LeBytes("[Language]\r\nLanguage=66567\r\n[Text]\r\n2=Schlie\xC3\x9F" "en\r\n");
+    const std::string german = "\xFF\xFE" + text::Utf8ToUtf16LeBytes(
+                                          "[Language]\r\nLanguage=66567\r\n[Text]\r\n2=Schlie\xC3\x9F"
+                                          "en\r\n");
     LanguageTexts de(german);
     LanguageTexts fr("[Text]\n2=Fermer\n3=\n");
     EXPECT_EQ(de.Text("2", "Close"), "Schlie\xC3\x9F" "en");
