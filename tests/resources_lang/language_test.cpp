@@ -222,7 +222,8 @@ TEST_F(LanguageTest, EmptyModuleFolderMeansNoLanguageIni) {
     ApplyLanguage(1031);
     fs::current_path(cwd);
     EXPECT_EQ(test::ReadBytes(dir_ / "language.ini"), "[Main]\nLanguage=1036\n");
-    EXPECT_FALSE(fs::exists(dir_ / "Language.ini"));
+    // Nothing else was created beside it (on a case-insensitive file system "Language.ini" is it).
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
     EXPECT_EQ(log_.Lines("language.no-ini"), (std::vector<std::string>{"0 language.no-ini read",
                                                                          "0 language.no-ini write"}));
 }
