@@ -1,9 +1,8 @@
-// Private-profile (INI) files: parsing, lookup and in-place update that keeps untouched lines.
+// Private-profile (INI) files: parsing, lookup and in-place update that keeps untouched lines, on
+// bytes only (the file side is ini_file_io.cpp).
 #include "base/ini_file.h"
 
-#include "base/file_io.h"
 #include "base/text.h"
-#include "platform/platform.h"
 
 namespace mivo {
 
@@ -63,13 +62,6 @@ bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::s
 bool IsUtf8(std::string_view s) { return text::DecodeText8(s) == s; }
 
 }  // namespace
-
-bool IniFile::Load(const std::filesystem::path& path) {
-    const fileio::BoundedRead read = fileio::ReadFileAtMost(path, kMaxIniFileBytes);
-    if (read.too_large) platform::Report("ini.too-large", path.string());
-    Parse(read.bytes ? *read.bytes : std::string());
-    return read.bytes.has_value();
-}
 
 void IniFile::Parse(std::string_view bytes) {
     lines_.clear();
@@ -224,17 +216,17 @@ std::string IniFile::Serialize() const {
     return out;
 }
 
-bool IniFile::Save(const std::filesystem::path& path) const {
-    return fileio::WriteFileAtomically(path, Serialize());
+IniFile ParseIniBytes(std::string_view bytes) {
+    IniFile file;
+    file.Parse(bytes.size() > kMaxIniFileBytes ? std::string_view() : bytes);
+    return file;
 }
 
-std::string GetPrivateProfileString(std::string_view section, std::string_view key,
-                                    std::string_view default_value,
-                                    const std::filesystem::path& path, size_t max_chars) {
+std::string GetPrivateProfileStringFromBytes(std::string_view bytes, std::string_view section,
+                                             std::string_view key, std::string_view default_value,
+                                             size_t max_chars) {
     if (max_chars == 0) return {};
-    IniFile file;
-    file.Load(path);
-    const std::optional<std::string> value = file.Get(section, key);
+    const std::optional<std::string> value = ParseIniBytes(bytes).Get(section, key);
     std::string_view result = value ? std::string_view(*value) : default_value;
     if (!value) {
         while (!result.empty() && result.back() == ' ') result.remove_suffix(1);  // spaces only
@@ -242,51 +234,34 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
     return std::string(text::TruncateUtf16(result, max_chars - 1));
 }
 
-int GetPrivateProfileInt(std::string_view section, std::string_view key, int default_value,
-                         const std::filesystem::path& path) {
-    IniFile file;
-    file.Load(path);
-    const std::optional<std::string> value = file.Get(section, key);
+int GetPrivateProfileIntFromBytes(std::string_view bytes, std::string_view section,
+                                  std::string_view key, int default_value) {
+    const std::optional<std::string> value = ParseIniBytes(bytes).Get(section, key);
     if (!value || value->empty()) return default_value;
     return text::ParseLong(*value, 10);
 }
 
-bool WritePrivateProfileStrings(std::string_view section,
-                                std::span<const std::pair<std::string, std::string>> values,
-                                const std::filesystem::path& path) {
-    IniFile file;
-    file.Load(path);
+std::optional<std::string> WritePrivateProfileStringsToBytes(
+    std::string_view bytes, std::string_view section,
+    std::span<const std::pair<std::string, std::string>> values) {
+    IniFile file = ParseIniBytes(bytes);
     bool ok = true;
     for (const auto& [key, value] : values) ok = file.Set(section, key, value) && ok;
+    if (!ok) return std::nullopt;
     // The document as it will be written must give back every value written: a write that
-    // would lose one is refused before the old file is touched.
-    if (ok) {
-        IniFile written;
-        written.Parse(file.Serialize());
-        for (size_t i = 0; i < values.size() && ok; ++i) {
-            const auto& [key, value] = values[i];
-            bool overwritten = false;  // a later pair of the same key decides
-            for (size_t j = i + 1; j < values.size(); ++j) {
-                overwritten = overwritten || text::EqualsNoCase(TrimSpaces(values[j].first), TrimSpaces(key));
-            }
-            ok = overwritten || written.Get(section, key) == value;
+    // would lose one is refused.
+    std::string out = file.Serialize();
+    IniFile written;
+    written.Parse(out);
+    for (size_t i = 0; i < values.size(); ++i) {
+        const auto& [key, value] = values[i];
+        bool overwritten = false;  // a later pair of the same key decides
+        for (size_t j = i + 1; j < values.size(); ++j) {
+            overwritten = overwritten || text::EqualsNoCase(TrimSpaces(values[j].first), TrimSpaces(key));
         }
+        if (!overwritten && written.Get(section, key) != value) return std::nullopt;
     }
-    if (!ok) {
-        platform::Report("ini.write-refused", path.string());
-        return false;
-    }
-    if (!file.Save(path)) {
-        platform::Report("ini.write-failed", path.string());
-        return false;
-    }
-    return true;
-}
-
-bool WritePrivateProfileString(std::string_view section, std::string_view key,
-                               std::string_view value, const std::filesystem::path& path) {
-    const std::pair<std::string, std::string> one{std::string(key), std::string(value)};
-    return WritePrivateProfileStrings(section, std::span(&one, 1), path);
+    return out;
 }
 
 }  // namespace mivo

@@ -74,6 +74,27 @@ private:
     std::vector<Line> lines_;
 };
 
+// A document parsed from a file's bytes as a read sees them: bytes over kMaxIniFileBytes are an
+// empty document, as such a file reads.
+IniFile ParseIniBytes(std::string_view bytes);
+// The bytes of the file at `path` as the path functions read them: none when it is missing,
+// unreadable or over kMaxIniFileBytes (then reported as "ini.too-large").
+std::optional<std::string> ReadIniFileBytes(const std::filesystem::path& path);
+
+// The lookups and the write below on a file's bytes, with no file and no report: the path
+// functions read the file (bounded, "ini.too-large" reported) and call these. Bytes over
+// kMaxIniFileBytes are an empty document (see ParseIniBytes).
+std::string GetPrivateProfileStringFromBytes(std::string_view bytes, std::string_view section,
+                                             std::string_view key, std::string_view default_value,
+                                             size_t max_chars);
+int GetPrivateProfileIntFromBytes(std::string_view bytes, std::string_view section,
+                                  std::string_view key, int default_value);
+// The file's new bytes after setting every pair under `section` in order, or none when a name or
+// value is refused (see IniFile::Set) or would not read back: the write is then refused whole.
+std::optional<std::string> WritePrivateProfileStringsToBytes(
+    std::string_view bytes, std::string_view section,
+    std::span<const std::pair<std::string, std::string>> values);
+
 // The value of `key` under `section` of the file at `path`, or `default_value` (trailing spaces
 // removed) when the file, section or key is missing. The result holds at most max_chars - 1 UTF-16
 // code units (none when max_chars is 0).

@@ -66,8 +66,7 @@ PollResult PollDpi(DeviceLink& link, const ApplyFlags& flags, uint8_t& last_code
     if (!QueryDpiCode(link, code)) return PollResult{PollStatus::QueryFailed};
     if (code == last_code && !force) return PollResult{PollStatus::Unchanged, code};
     last_code = code;
-    const int32_t dpi = code >= 1 && code <= kDpiSlots.size() ? kDpiSlots[code - 1] : 0;
-    return PollResult{PollStatus::Update, code, dpi};
+    return PollResult{PollStatus::Update, code, DpiOfSlotCode(code)};
 }
 
 }  // namespace mivo

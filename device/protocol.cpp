@@ -116,12 +116,18 @@ SequenceResult SendSettingsReports(DeviceLink& link, const MouseSettings& s) {
     return SequenceResult{};
 }
 
+int32_t DpiOfSlotCode(uint8_t code) {
+    return code >= 1 && code <= kDpiSlots.size() ? kDpiSlots[code - 1] : 0;
+}
+
+DpiAnswer DecodeDpiAnswer(const FeatureReport& answer) { return {answer[1], DpiOfSlotCode(answer[1])}; }
+
 bool QueryDpiCode(DeviceLink& link, uint8_t& code) {
     if (!SendFeature(link, EncodeDpiQuery())) return false;
     if (link.Connected == 0 || !link.Handle) return false;
     FeatureReport answer{report::kReportId};
     if (!Settle(link, link.Handle->GetFeature(answer))) return false;
-    code = answer[1];
+    code = DecodeDpiAnswer(answer).code;
     return true;
 }
 

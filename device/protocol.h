@@ -70,6 +70,16 @@ struct SequenceResult {
 // first refused report.
 SequenceResult SendSettingsReports(DeviceLink& link, const MouseSettings& settings);
 
+// What the dpi query's answer says: the slot code in byte 1 (the other bytes are not looked at),
+// and the dpi of that slot when the code is 1-7, else 0.
+struct DpiAnswer {
+    uint8_t code = 0;
+    int32_t dpi = 0;
+};
+DpiAnswer DecodeDpiAnswer(const FeatureReport& answer);
+// The dpi of slot code 1-7; 0 for any other code.
+int32_t DpiOfSlotCode(uint8_t code);
+
 // Sends the dpi query and reads the answer; true and the slot code (byte 1) on success.
 bool QueryDpiCode(DeviceLink& link, uint8_t& code);
 

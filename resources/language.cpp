@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <system_error>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "base/text.h"
 #include "platform/locale.h"
 #include "platform/platform.h"
+#include "resources/language_texts.h"
 #include "resources/paths.h"
 
 namespace mivo {
@@ -40,23 +40,18 @@ constexpr std::array<LanguageEntry, 17> kLanguages = {{
 
 constexpr std::string_view kMainSection = "Main";
 constexpr std::string_view kLanguageKey = "Language";
-constexpr std::string_view kTextSection = "Text";
-constexpr size_t kTextChars = 1024;
 
 // Process-wide, used on the user-interface thread only.
 std::optional<std::filesystem::path> g_ini_path;
 std::filesystem::path g_active_file;
-// The active file parsed once when it became active, and the texts looked up in it so far: a
-// lookup runs for every help text at start and on every hover, and must not read the file again.
-IniFile g_active_texts;
-std::unordered_map<std::string, std::string> g_looked_up;
+// The active file parsed once when it became active: a lookup must not read the file again.
+LanguageTexts g_active_texts;
 
 // Makes `file` the active language file and parses it (a missing file reads as empty).
 void Activate(const std::filesystem::path& file) {
     g_active_file = file;
-    g_looked_up.clear();
-    g_active_texts = IniFile();
-    if (!file.empty()) g_active_texts.Load(file);
+    g_active_texts =
+        file.empty() ? LanguageTexts() : LanguageTexts(ReadIniFileBytes(file).value_or(std::string()));
 }
 
 uint16_t UserLangId() {
@@ -69,7 +64,14 @@ uint16_t UserLangId() {
 }
 
 uint16_t DeclaredLangId(const std::filesystem::path& file) {
-    return static_cast<uint16_t>(GetPrivateProfileInt(kLanguageKey, kLanguageKey, 0, file));
+    return DeclaredLangIdFromBytes(ReadIniFileBytes(file).value_or(std::string()));
+}
+
+// A file of the module folder; empty (no such file) when the folder is unknown, so that the file
+// is never looked for in the current directory.
+std::filesystem::path InModuleDir(std::string_view name) {
+    const std::filesystem::path dir = GetModuleDir();
+    return dir.empty() ? std::filesystem::path() : dir / name;
 }
 
 bool HasLngExtension(const std::filesystem::path& p) {
@@ -94,17 +96,20 @@ const LanguageEntry* LanguageForItemId(int item_id) {
     return nullptr;
 }
 
-std::filesystem::path LanguageIniPath() {
-    return g_ini_path ? *g_ini_path : GetModuleDir() / "language.ini";
-}
+std::filesystem::path LanguageIniPath() { return g_ini_path ? *g_ini_path : InModuleDir("language.ini"); }
+
+std::filesystem::path ModuleLanguageIniPath() { return InModuleDir("Language.ini"); }
 
 void SetLanguageIniPath(const std::filesystem::path& path) { g_ini_path = path; }
 
 std::filesystem::path ActiveLanguageFile() { return g_active_file; }
 
 void InitLanguage() {
+    const uint16_t user_lang_id = UserLangId();
+    const std::filesystem::path ini = LanguageIniPath();
+    if (ini.empty()) platform::Report("language.no-ini", "read");
     const auto id = static_cast<uint16_t>(
-        GetPrivateProfileInt(kMainSection, kLanguageKey, UserLangId(), LanguageIniPath()));
+        ini.empty() ? user_lang_id : GetPrivateProfileInt(kMainSection, kLanguageKey, user_lang_id, ini));
     if (id == 0) return;
 
     // Sorted by file name so the first match does not depend on the file system's order.
@@ -128,7 +133,12 @@ void InitLanguage() {
 }
 
 void ApplyLanguage(uint16_t lang_id) {
-    WritePrivateProfileString(kMainSection, kLanguageKey, std::to_string(lang_id), LanguageIniPath());
+    const std::filesystem::path ini = LanguageIniPath();
+    if (ini.empty()) {
+        platform::Report("language.no-ini", "write");
+        return;
+    }
+    WritePrivateProfileString(kMainSection, kLanguageKey, std::to_string(lang_id), ini);
 }
 
 void SelectLanguageFile(std::string_view name) {
@@ -145,16 +155,7 @@ void SelectDefaultLanguage(const std::function<void(int)>& click) {
 
 std::string GetLangText(std::string_view key, std::string_view default_text) {
     if (g_active_file.empty()) return std::string(default_text);
-    std::string lookup(key);
-    auto found = g_looked_up.find(lookup);
-    if (found == g_looked_up.end()) {
-        // As GetPrivateProfileString with an empty default: at most kTextChars - 1 UTF-16 units.
-        const std::optional<std::string> value = g_active_texts.Get(kTextSection, key);
-        std::string text = value ? std::string(text::TruncateUtf16(*value, kTextChars - 1)) : std::string();
-        found = g_looked_up.emplace(std::move(lookup), std::move(text)).first;
-    }
-    if (found->second.empty()) return std::string(default_text);
-    return found->second;
+    return g_active_texts.Text(key, default_text);
 }
 
 std::string GetLangText(int key, std::string_view default_text) {

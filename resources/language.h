@@ -26,9 +26,14 @@ const LanguageEntry& LanguageForLangId(uint16_t lang_id);
 // The row of a language item ID, or null.
 const LanguageEntry* LanguageForItemId(int item_id);
 
-// Path of "Language.ini": until set, GetModuleDir() / "language.ini".
+// Path of "Language.ini": until set, GetModuleDir() / "language.ini". Empty means there is no
+// "Language.ini" (the module folder is unknown): the choice is then neither read nor remembered,
+// and each skipped read or write is reported as "language.no-ini read|write".
 std::filesystem::path LanguageIniPath();
 void SetLanguageIniPath(const std::filesystem::path& path);
+// The path start-up sets: GetModuleDir() / "Language.ini", or empty when the module folder is
+// unknown (never a path relative to the current directory).
+std::filesystem::path ModuleLanguageIniPath();
 
 // The language file in use; empty when none (every text is then the compiled-in default). It is
 // parsed once when it becomes active (InitLanguage, SelectLanguageFile): a change to the file on
@@ -50,7 +55,7 @@ void SelectDefaultLanguage(const std::function<void(int)>& click);
 
 // The text for a decimal text key from the active language file ("Text" section), or
 // `default_text` when there is no active file or the text is missing or empty. At most 1023 UTF-16
-// code units.
+// code units. The parsing and lookup are LanguageTexts (resources/language_texts.h), on bytes.
 std::string GetLangText(std::string_view key, std::string_view default_text);
 std::string GetLangText(int key, std::string_view default_text);
 

@@ -89,26 +89,44 @@ std::string FormatProfileValue(const ProfileKey& key, const MouseSettings& setti
     return std::to_string(key.get(settings));
 }
 
-std::filesystem::path ProfilePath() { return GetModuleDir() / kProfileFileName; }
+namespace {
 
-void LoadProfile(const std::filesystem::path& path, MouseSettings& settings) {
-    // One read of the file serves all 25 lookups; the result equals one lookup per key.
-    IniFile file;
-    file.Load(path);
-    for (const ProfileKey& key : kKeys) {
-        const std::optional<std::string> value = file.Get(kProfileSection, key.name);
-        const std::string_view found = value ? std::string_view(*value) : key.default_text;
-        SetProfileValue(key, settings, text::TruncateUtf16(found, kValueChars - 1));
-    }
-}
-
-bool SaveProfile(const std::filesystem::path& path, const MouseSettings& settings) {
+// The 25 keys with the texts written for them, in table order.
+std::vector<std::pair<std::string, std::string>> ProfileValues(const MouseSettings& settings) {
     std::vector<std::pair<std::string, std::string>> values;
     values.reserve(kKeys.size());
     for (const ProfileKey& key : kKeys) {
         values.emplace_back(std::string(key.name), FormatProfileValue(key, settings));
     }
-    const bool saved = WritePrivateProfileStrings(kProfileSection, values, path);
+    return values;
+}
+
+}  // namespace
+
+std::filesystem::path ProfilePath() { return GetModuleDir() / kProfileFileName; }
+
+MouseSettings LoadProfileFromBytes(std::string_view bytes) {
+    // One parse serves all 25 lookups; the result equals one lookup per key.
+    const IniFile file = ParseIniBytes(bytes);
+    MouseSettings settings;
+    for (const ProfileKey& key : kKeys) {
+        const std::optional<std::string> value = file.Get(kProfileSection, key.name);
+        const std::string_view found = value ? std::string_view(*value) : key.default_text;
+        SetProfileValue(key, settings, text::TruncateUtf16(found, kValueChars - 1));
+    }
+    return settings;
+}
+
+std::optional<std::string> SaveProfileToBytes(std::string_view bytes, const MouseSettings& settings) {
+    return WritePrivateProfileStringsToBytes(bytes, kProfileSection, ProfileValues(settings));
+}
+
+void LoadProfile(const std::filesystem::path& path, MouseSettings& settings) {
+    settings = LoadProfileFromBytes(ReadIniFileBytes(path).value_or(std::string()));
+}
+
+bool SaveProfile(const std::filesystem::path& path, const MouseSettings& settings) {
+    const bool saved = WritePrivateProfileStrings(kProfileSection, ProfileValues(settings), path);
     // A failed write is reported by the INI layer; a good one is an observable effect of its own.
     if (saved) platform::Report("profile.save", path.string());
     return saved;

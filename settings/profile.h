@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,7 +40,15 @@ std::string FormatProfileValue(const ProfileKey& key, const MouseSettings& setti
 // GetModuleDir() / "1.cfg", built afresh at each call.
 std::filesystem::path ProfilePath();
 
-// Fills every field from the file; missing file, section or keys give the default texts.
+// Every field from a profile's bytes, with no file: missing section or keys give the default
+// texts; bytes over kMaxIniFileBytes read as an empty file.
+MouseSettings LoadProfileFromBytes(std::string_view bytes);
+// A profile's new bytes after writing all 25 keys into `bytes` (empty for a new file); none when
+// the write is refused (see WritePrivateProfileStringsToBytes).
+std::optional<std::string> SaveProfileToBytes(std::string_view bytes, const MouseSettings& settings);
+
+// Fills every field from the file (LoadProfileFromBytes on its bytes); a missing file reads as
+// empty.
 void LoadProfile(const std::filesystem::path& path, MouseSettings& settings);
 // Writes all 25 keys in one atomic replacement of the file. False when the file could not be
 // written (the old file is then left intact and the failure reported).

@@ -12,7 +12,9 @@ extern "C" {
 // clang-format on
 
 #include <cstddef>
+#include <span>
 
+#include "platform/device_broadcast.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_text.h"
 
@@ -72,21 +74,22 @@ HidStatus HidStatusOfError(unsigned long error) {
     }
 }
 
+// The portable decoder reads the records by these offsets and numbers.
+static_assert(sizeof(DEV_BROADCAST_HDR) == kBroadcastHeaderBytes);
+static_assert(offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name) == kBroadcastNameOffset);
+static_assert(DBT_DEVTYP_DEVICEINTERFACE == kBroadcastDeviceInterface);
+static_assert(DBT_DEVICEARRIVAL == static_cast<uint32_t>(DeviceEvent::Arrival));
+static_assert(DBT_DEVICEREMOVECOMPLETE == static_cast<uint32_t>(DeviceEvent::RemoveComplete));
+
 DeviceBroadcast DecodeDeviceBroadcast(uintptr_t wparam, intptr_t lparam) {
-    DeviceBroadcast out;
-    out.event = static_cast<uint32_t>(wparam);
+    const auto event = static_cast<uint32_t>(wparam);
     const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lparam);
-    if ((wparam != DBT_DEVICEARRIVAL && wparam != DBT_DEVICEREMOVECOMPLETE) || !header) return out;
-    if (header->dbch_devicetype != DBT_DEVTYP_DEVICEINTERFACE) return out;
-    out.is_interface = true;
-    const auto* iface = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(header);
-    const size_t name_offset = offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name);
-    if (header->dbch_size <= name_offset) return out;
-    const size_t max_chars = (header->dbch_size - name_offset) / sizeof(wchar_t);
-    size_t n = 0;
-    while (n < max_chars && iface->dbcc_name[n] != L'\0') ++n;
-    out.name = Narrow(std::wstring_view(iface->dbcc_name, n));
-    return out;
+    // Other events may carry a number rather than a record in lparam: it is not read.
+    if ((wparam != DBT_DEVICEARRIVAL && wparam != DBT_DEVICEREMOVECOMPLETE) || !header) {
+        return DecodeDeviceBroadcastRecord(event, {});
+    }
+    return DecodeDeviceBroadcastRecord(
+        event, std::span(reinterpret_cast<const uint8_t*>(header), header->dbch_size));
 }
 
 void* RegisterHidBroadcasts(void* window) {

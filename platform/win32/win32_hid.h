@@ -28,8 +28,9 @@ private:
     std::unique_ptr<Notifier> notifier_;
 };
 
-// Decodes a WM_DEVICECHANGE message (event type, event data pointer). The name is read only
-// within the size the header states; events without data give is_interface false.
+// Decodes a WM_DEVICECHANGE message (event type, event data pointer) with
+// DecodeDeviceBroadcastRecord on the record's stated size; events without data give
+// is_interface false.
 DeviceBroadcast DecodeDeviceBroadcast(uintptr_t wparam, intptr_t lparam);
 
 // What a failed HidD_SetFeature/HidD_GetFeature means by its last error: the device gone or no

@@ -312,5 +312,27 @@ TEST_F(IniTest, BatchWriteEqualsOneWritePerKey) {
     EXPECT_EQ(one_by_one, "[A]\nk=4\nn=3\n[Other]\nz=0\n");
 }
 
+// The entry points on bytes touch no file and report nothing: the caller holds the bytes and
+// decides what a refusal means.
+TEST_F(IniTest, BytesInBytesOutWithoutAFileOrAReport) {
+    const std::string doc = "; kept\r\n[A]\r\nk=1\r\n[B]\r\nn=7\r\n";
+    EXPECT_EQ(GetPrivateProfileStringFromBytes(doc, "a", "K", "d", 260), "1");
+    EXPECT_EQ(GetPrivateProfileIntFromBytes(doc, "B", "n", -1), 7);
+    EXPECT_EQ(GetPrivateProfileIntFromBytes(doc, "B", "missing", -1), -1);
+
+    const std::vector<std::pair<std::string, std::string>> values = {{"k", "2"}, {"new", "x"}};
+    EXPECT_EQ(WritePrivateProfileStringsToBytes(doc, "A", values),
+              "; kept\r\n[A]\r\nk=2\r\nnew=x\r\n[B]\r\nn=7\r\n");
+    EXPECT_EQ(WritePrivateProfileStringsToBytes("", "C", values), "[C]\r\nk=2\r\nnew=x\r\n");
+    const std::vector<std::pair<std::string, std::string>> refused = {{"k", "2"}, {"bad=key", "1"}};
+    EXPECT_EQ(WritePrivateProfileStringsToBytes(doc, "A", refused), std::nullopt);
+
+    // Past the bound the bytes are an empty document, as such a file reads.
+    const std::string padded = "[A]\nk=1\n" + std::string(kMaxIniFileBytes, ';');
+    EXPECT_EQ(GetPrivateProfileStringFromBytes(padded, "A", "k", "d", 260), "d");
+    EXPECT_EQ(WritePrivateProfileStringsToBytes(padded, "A", values), "[A]\r\nk=2\r\nnew=x\r\n");
+    EXPECT_TRUE(log_.Lines().empty());
+}
+
 }  // namespace
 }  // namespace mivo

@@ -132,6 +132,27 @@ TEST_F(SequenceTest, DpiQueryReadsByteOne) {
     EXPECT_EQ(sim.log.Lines("hid.get"), std::vector<std::string>{"1000 hid.get 03 05 00 00 00 00 00 05"});
 }
 
+// The answer's byte 1 alone decides; codes outside 1-7 name no slot and give no dpi.
+TEST(ProtocolTest, DpiAnswerDecodesByteOneOnly) {
+    const struct {
+        FeatureReport answer;
+        uint8_t code;
+        int32_t dpi;
+    } cases[] = {
+        {{0x03, 0x01, 0, 0, 0, 0, 0, 0x01}, 1, 250},
+        {{0x03, 0x07, 0, 0, 0, 0, 0, 0x07}, 7, 2000},
+        {{0xFF, 0x04, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00}, 4, 1250},  // other bytes ignored
+        {{0x03, 0x00, 0, 0, 0, 0, 0, 0x00}, 0, 0},
+        {{0x03, 0x08, 0, 0, 0, 0, 0, 0x08}, 8, 0},
+        {{0x03, 0xFF, 0, 0, 0, 0, 0, 0xFF}, 0xFF, 0},
+    };
+    for (const auto& c : cases) {
+        const DpiAnswer a = DecodeDpiAnswer(c.answer);
+        EXPECT_EQ(a.code, c.code) << Hex(c.answer);
+        EXPECT_EQ(a.dpi, c.dpi) << Hex(c.answer);
+    }
+}
+
 TEST_F(SequenceTest, RefusedQueryOrReadFails) {
     uint8_t code = 42;
     sim.hid.RefuseCommand(report::kDpiQuery);

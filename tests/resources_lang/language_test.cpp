@@ -15,6 +15,7 @@
 #include "platform/sim/event_log.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_services.h"
+#include "resources/language_texts.h"
 #include "resources/paths.h"
 
 namespace mivo {
@@ -40,7 +41,7 @@ protected:
     }
     // The start-up order of the program.
     void StartUp() const {
-        const fs::path ini = GetModuleDir() / "Language.ini";
+        const fs::path ini = ModuleLanguageIniPath();
         MakeDirs(ini);
         SetLanguageIniPath(ini);
         InitLanguage();
@@ -205,6 +206,45 @@ TEST_F(LanguageTest, TheActiveFileIsParsedOncePerSelection) {
     EXPECT_EQ(GetLangText(2, "Close"), "Close");
     SelectLanguageFile("Danish");
     EXPECT_EQ(GetLangText(2, "Close"), "Luk");
+}
+
+// Without a module folder (an executable path with no folder) there is no "Language.ini": the
+// choice is read from and written to no file, and never to one in the current directory.
+TEST_F(LanguageTest, EmptyModuleFolderMeansNoLanguageIni) {
+    paths_.executable = "mivo-config";
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir_);
+    std::ofstream(dir_ / "language.ini", std::ios::binary) << "[Main]\nLanguage=1036\n";
+    locale_.lang_id = 0x0407;
+
+    EXPECT_TRUE(LanguageIniPath().empty());
+    StartUp();
+    ApplyLanguage(1031);
+    fs::current_path(cwd);
+    EXPECT_EQ(test::ReadBytes(dir_ / "language.ini"), "[Main]\nLanguage=1036\n");
+    // Nothing else was created beside it (on a case-insensitive file system "Language.ini" is it).
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+    EXPECT_EQ(log_.Lines("language.no-ini"), (std::vector<std::string>{"0 language.no-ini read",
+                                                                         "0 language.no-ini write"}));
+}
+
+// Language files parsed from bytes, with no services and no active language: two tables side by
+// side answer each from its own bytes.
+TEST(LanguageTexts, ParseBytesWithoutProcessState) {
+    const std::string german = "\xFF\xFE" + text::Utf8ToUtf16LeBytes(
+                                          "[Language]\r\nLanguage=66567\r\n[Text]\r\n2=Schlie\xC3\x9F"
+                                          "en\r\n");
+    LanguageTexts de(german);
+    LanguageTexts fr("[Text]\n2=Fermer\n3=\n");
+    EXPECT_EQ(de.Text("2", "Close"), "Schlie\xC3\x9F" "en");
+    EXPECT_EQ(fr.Text("2", "Close"), "Fermer");
+    EXPECT_EQ(fr.Text("3", "Three"), "Three");
+    EXPECT_EQ(LanguageTexts().Text("2", "Close"), "Close");
+    EXPECT_EQ(DeclaredLangIdFromBytes(german), 0x0407);  // the low 16 bits of 0x10407
+    EXPECT_EQ(DeclaredLangIdFromBytes("[Text]\n2=x\n"), 0);
+    const std::string padded = "[Language]\nLanguage=1031\n" + std::string(kMaxIniFileBytes, '\n');
+    EXPECT_EQ(DeclaredLangIdFromBytes(padded), 0);
+    EXPECT_EQ(ActiveLanguageFile(), fs::path());
 }
 
 // Language files and "Language.ini" padded past the INI size bound read as missing, reported.

@@ -147,6 +147,29 @@ TEST_F(ProfileTest, SaveIntoAUtf16FileWithAnOddLastByteReadsBack) {
     EXPECT_EQ(loaded, saved);
 }
 
+// The bytes entry points are what the path functions do to the file, without the file or the
+// save's report.
+TEST_F(ProfileTest, BytesEntryPointsAreTheFileFunctionsWithoutTheFile) {
+    const std::string before = "; mine\n[ConfigData]\nCurDPI=500\nKey6=0x85\n";
+    MouseSettings s;
+    s.CurDPI = 250;
+    s.Key[5] = 0x10;
+    s.Language = 70;
+    const std::optional<std::string> bytes = SaveProfileToBytes(before, s);
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_TRUE(log_.Lines().empty());
+    EXPECT_EQ(LoadProfileFromBytes(*bytes), s);
+
+    WriteRaw(before);
+    ASSERT_TRUE(SaveProfile(path_, s));
+    EXPECT_EQ(ReadRaw(), *bytes);
+    MouseSettings from_file;
+    LoadProfile(path_, from_file);
+    EXPECT_EQ(from_file, s);
+    EXPECT_EQ(LoadProfileFromBytes(before).Key[5], keycode::kDisabled);
+    EXPECT_EQ(LoadProfileFromBytes("").Language, 64);
+}
+
 TEST_F(ProfileTest, ProfilePathFollowsTheModuleFolder) {
     EXPECT_EQ(ProfilePath(), dir_ / "1.cfg");
     SetModuleDirOverride(dir_ / "data");
