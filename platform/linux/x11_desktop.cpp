@@ -1,6 +1,7 @@
 // X11 desktop: windows on the 32-bit TrueColor visual (premultiplied ARGB, what compositing
 // managers blend), a poll() loop over the X connection, timers, posted messages and watched
-// descriptors, the freedesktop system-tray protocol with XEmbed, and popups drawn by the core.
+// descriptors, the freedesktop system-tray protocol with XEmbed, and the grabbing popup windows the
+// core draws its menus in.
 #include "platform/linux/x11_desktop.h"
 
 #include <X11/Xatom.h>
@@ -30,7 +31,6 @@
 #include <vector>
 
 #include "gfx/canvas.h"
-#include "gfx/text.h"
 #include "platform/image_codec.h"
 #include "platform/linux/linux_basic.h"
 #include "platform/platform.h"
@@ -47,8 +47,6 @@ constexpr long kMoveResizeMove = 8;        // _NET_WM_MOVERESIZE_MOVE
 constexpr long kTrayRequestDock = 0;       // SYSTEM_TRAY_REQUEST_DOCK
 constexpr long kXEmbedMapped = 1;          // XEMBED_MAPPED
 constexpr int kMaxTrayIconSize = 256;      // largest icon a tray host may make us draw
-constexpr unsigned kMenuRightAlign = 0x8;  // TPM_RIGHTALIGN
-constexpr unsigned kMenuBottomAlign = 0x20;  // TPM_BOTTOMALIGN
 
 // Protocol errors (a window that went away between finding it and sending to it) are reported,
 // not fatal as Xlib's default handler makes them.
@@ -281,7 +279,8 @@ struct X11Desktop::Impl {
 class X11Window final : public DesktopWindow, public EventTarget {
 public:
     struct Options {
-        bool override_redirect = false;
+        // Not managed, above everything; holds the pointer and keyboard while shown.
+        bool popup = false;
     };
 
     X11Window(X11Desktop::Impl& desktop, const WindowSpec& window_spec, WindowEvents& events, Options options)
@@ -289,6 +288,7 @@ public:
 
     ~X11Window() override {
         if (!window_) return;
+        Ungrab();
         d_.Forget(window_);
         if (gc_) XFreeGC(d_.display, gc_);
         XDestroyWindow(d_.display, window_);
@@ -307,7 +307,7 @@ public:
         attributes.background_pixel = 0;  // transparent on the ARGB visual, black otherwise
         attributes.border_pixel = 0;
         attributes.colormap = d_.argb ? d_.colormap : DefaultColormap(dpy, d_.screen);
-        attributes.override_redirect = options_.override_redirect ? True : False;
+        attributes.override_redirect = options_.popup ? True : False;
         attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                                 KeyPressMask | StructureNotifyMask;
         window_ = XCreateWindow(dpy, d_.root, x_, y_, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
@@ -336,7 +336,7 @@ public:
         const long pid = static_cast<long>(::getpid());
         XChangeProperty(dpy, window_, d_.net_wm_pid, XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&pid), 1);
-        const Atom type = options_.override_redirect ? d_.net_type_popup : d_.net_type_normal;
+        const Atom type = options_.popup ? d_.net_type_popup : d_.net_type_normal;
         XChangeProperty(dpy, window_, d_.net_wm_type, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&type), 1);
         if (auto* owner = dynamic_cast<X11Window*>(spec_.owner)) {
@@ -364,6 +364,11 @@ public:
         y_ = rect.top;
         width_ = std::max(1, rect.Width());
         height_ = std::max(1, rect.Height());
+        if (options_.popup) {
+            // Nobody else places a popup: it is kept whole on the screen here.
+            x_ = std::clamp(x_, 0, std::max(0, DisplayWidth(d_.display, d_.screen) - width_));
+            y_ = std::clamp(y_, 0, std::max(0, DisplayHeight(d_.display, d_.screen) - height_));
+        }
         SetPositionHints();
         XMoveResizeWindow(d_.display, window_, x_, y_, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
     }
@@ -383,9 +388,11 @@ public:
         XMapRaised(d_.display, window_);
         XFlush(d_.display);
         visible_ = true;
+        if (options_.popup) Grab();
     }
     void Hide() override {
         if (!visible_) return;
+        Ungrab();
         XWithdrawWindow(d_.display, window_, d_.screen);
         XFlush(d_.display);
         visible_ = false;
@@ -432,6 +439,9 @@ public:
     void PostMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) override {
         d_.Post(window_, d_.message_atom, message, wparam, lparam);
     }
+    void PostMenuCommand(int command) override {
+        d_.Post(window_, d_.menu_atom, static_cast<uint32_t>(command), 0, 0);
+    }
 
     // Timers for the loop: the earliest due time, and firing one that is due.
     bool NextDue(Clock::time_point& due) const {
@@ -459,6 +469,11 @@ public:
             case ButtonPress:
                 last_time_ = event.xbutton.time;
                 if (event.xbutton.button != Button1) break;
+                if (options_.popup && !InsideClient(event.xbutton.x, event.xbutton.y)) {
+                    // The grab brings us every press; one outside the popup dismisses it.
+                    events_.OnCommand(WindowCommand::Outside);
+                    break;
+                }
                 OnPress(event.xbutton);
                 break;
             case ButtonRelease:
@@ -549,6 +564,30 @@ private:
         events_.OnLButtonDown(press.x, press.y);
     }
 
+    bool InsideClient(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+
+    // Every press and key goes to the popup until it is hidden, so a press elsewhere reaches it.
+    void Grab() {
+        XSync(d_.display, False);
+        const unsigned mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+        int grabbed = GrabNotViewable;
+        for (int attempt = 0; attempt < 50 && grabbed != GrabSuccess; ++attempt) {
+            grabbed = XGrabPointer(d_.display, window_, False, mask, GrabModeAsync, GrabModeAsync, None, None,
+                                   CurrentTime);
+            if (grabbed != GrabSuccess) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (grabbed != GrabSuccess) Report("x11.grab", std::to_string(grabbed));
+        XGrabKeyboard(d_.display, window_, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        grabbed_ = true;
+    }
+    void Ungrab() {
+        if (!grabbed_) return;
+        grabbed_ = false;
+        XUngrabKeyboard(d_.display, CurrentTime);
+        XUngrabPointer(d_.display, CurrentTime);
+        XFlush(d_.display);
+    }
+
     void SetPositionHints() {
         XSizeHints hints{};
         hints.flags = USPosition | PPosition | PSize;
@@ -588,6 +627,7 @@ private:
     int last_press_x_ = 0, last_press_y_ = 0;
     bool dragging_ = false;
     int drag_dx_ = 0, drag_dy_ = 0;
+    bool grabbed_ = false;
 };
 
 // ---- The loop
@@ -689,162 +729,11 @@ void X11Desktop::Impl::RunUntil(const std::function<bool()>& done) {
 
 static X11Window* AsX11(DesktopWindow& window) { return dynamic_cast<X11Window*>(&window); }
 
-// ---- Popup menu and message box: small windows of our own, drawn by the core's text drawing.
-
-namespace {
-
-constexpr char kFace[] = "Tahoma";
-constexpr int kMenuTextHeight = 15;
-constexpr int kMenuRowHeight = 22;
-constexpr uint32_t kMenuBack = 0xFF000000u;   // as the skin's drop-down menus
-constexpr uint32_t kMenuHot = 0xFF7D7D7Du;
-constexpr uint32_t kMenuFrame = 0xFF7D7D7Du;
-constexpr uint32_t kWhiteBgr = 0x00FFFFFFu;
-constexpr uint32_t kBoxBack = 0xFF1B2027u;
-constexpr uint32_t kButtonFace = 0xFF3A4250u;
-
-class MenuEvents final : public WindowEvents {
-public:
-    MenuEvents(X11Desktop& desktop, const std::vector<TrayIcon::MenuItem>& items) : desktop_(desktop), items_(items) {}
-
-    void Attach(DesktopWindow* window) { window_ = window; }
-    gfx::Size Size() const {
-        int width = 120;
-        for (const auto& item : items_) {
-            width = std::max(width, gfx::LabelTextExtent(item.text, kFace, kMenuTextHeight).cx + 32);
-        }
-        return {width, static_cast<int>(items_.size()) * kMenuRowHeight + 4};
-    }
-    void Draw() {
-        if (!window_) return;
-        const gfx::Size size = Size();
-        gfx::Image frame(size.cx, size.cy);
-        gfx::Canvas dc(frame);
-        dc.FillRect(frame.Bounds(), kMenuBack);
-        for (size_t i = 0; i < items_.size(); ++i) {
-            const gfx::Rect row = Row(static_cast<int>(i));
-            if (static_cast<int>(i) == hot_) dc.FillRect(row, kMenuHot);
-            gfx::DrawLabelText(dc, items_[i].text, kMenuTextHeight, kWhiteBgr, false, true,
-                               {row.left + 12, row.top, row.right - 4, row.bottom});
-        }
-        dc.StrokeRect({0, 0, size.cx - 1, size.cy - 1}, kMenuFrame);
-        window_->Present(frame);
-    }
-
-    void OnMouseMove(int x, int y) override { SetHot(ItemAt(x, y)); }
-    void OnLButtonDown(int x, int y) override {
-        // A press outside the menu dismisses it; inside, the release chooses.
-        if (!Inside(x, y)) End(0);
-    }
-    void OnLButtonUp(int x, int y) override {
-        const int item = ItemAt(x, y);
-        if (item >= 0) End(items_[static_cast<size_t>(item)].command);
-    }
-    void OnCommand(WindowCommand command) override {
-        if (command == WindowCommand::Enter && hot_ >= 0) {
-            End(items_[static_cast<size_t>(hot_)].command);
-        } else if (command != WindowCommand::Enter) {
-            End(0);
-        }
-    }
-    void OnPaint() override { Draw(); }
-
-private:
-    gfx::Rect Row(int i) const {
-        const gfx::Size size = Size();
-        return {2, 2 + i * kMenuRowHeight, size.cx - 2, 2 + (i + 1) * kMenuRowHeight};
-    }
-    bool Inside(int x, int y) const {
-        const gfx::Size size = Size();
-        return x >= 0 && y >= 0 && x < size.cx && y < size.cy;
-    }
-    int ItemAt(int x, int y) const {
-        for (size_t i = 0; i < items_.size(); ++i) {
-            if (Row(static_cast<int>(i)).Contains(x, y)) return static_cast<int>(i);
-        }
-        return -1;
-    }
-    void SetHot(int item) {
-        if (item == hot_) return;
-        hot_ = item;
-        Draw();
-    }
-    void End(int command) {
-        if (window_) desktop_.EndModal(*window_, command);
-    }
-
-    X11Desktop& desktop_;
-    const std::vector<TrayIcon::MenuItem>& items_;
-    DesktopWindow* window_ = nullptr;
-    int hot_ = -1;
-};
-
-class BoxEvents final : public WindowEvents {
-public:
-    BoxEvents(X11Desktop& desktop, const std::string& text) : desktop_(desktop), text_(text) {}
-
-    void Attach(DesktopWindow* window) { window_ = window; }
-    gfx::Size Size() const {
-        const int text_width = gfx::LabelTextExtent(text_, kFace, kMenuTextHeight).cx;
-        return {std::max(240, text_width + 48), 112};
-    }
-    gfx::Rect Button() const {
-        const gfx::Size size = Size();
-        return {size.cx / 2 - 40, size.cy - 40, size.cx / 2 + 40, size.cy - 14};
-    }
-    void Draw() {
-        if (!window_) return;
-        const gfx::Size size = Size();
-        gfx::Image frame(size.cx, size.cy);
-        gfx::Canvas dc(frame);
-        dc.FillRect(frame.Bounds(), kBoxBack);
-        dc.StrokeRect({0, 0, size.cx - 1, size.cy - 1}, kMenuFrame);
-        gfx::DrawLabelText(dc, text_, kMenuTextHeight, kWhiteBgr, true, true, {12, 12, size.cx - 12, size.cy - 48});
-        const gfx::Rect button = Button();
-        dc.FillRect(button, pressed_ ? kMenuHot : kButtonFace);
-        dc.StrokeRect({button.left, button.top, button.right - 1, button.bottom - 1}, kMenuFrame);
-        gfx::DrawLabelText(dc, "OK", kMenuTextHeight, kWhiteBgr, true, true, button);
-        window_->Present(frame);
-    }
-
-    void OnLButtonDown(int x, int y) override {
-        if (!Button().Contains(x, y)) {
-            if (window_) window_->BeginDrag();
-            return;
-        }
-        pressed_ = true;
-        Draw();
-    }
-    void OnLButtonUp(int x, int y) override {
-        const bool chosen = pressed_ && Button().Contains(x, y);
-        pressed_ = false;
-        if (chosen) {
-            Close();
-        } else {
-            Draw();
-        }
-    }
-    void OnCommand(WindowCommand) override { Close(); }
-    void OnPaint() override { Draw(); }
-
-private:
-    void Close() {
-        if (window_) desktop_.EndModal(*window_, 1);
-    }
-
-    X11Desktop& desktop_;
-    const std::string& text_;
-    DesktopWindow* window_ = nullptr;
-    bool pressed_ = false;
-};
-
-}  // namespace
-
 // ---- Notification area
 
 class X11TrayIcon final : public TrayIcon, public EventTarget {
 public:
-    X11TrayIcon(X11Desktop& desktop, X11Desktop::Impl& d) : desktop_(desktop), d_(d) {}
+    explicit X11TrayIcon(X11Desktop::Impl& d) : d_(d) {}
     ~X11TrayIcon() override { Destroy(); }
 
     bool Add(DesktopWindow& owner, int icon_id, uint32_t callback_message, const std::string& tip) override {
@@ -910,49 +799,9 @@ public:
         return true;
     }
 
-    void TrackPopupMenu(DesktopWindow& owner, const std::vector<MenuItem>& items, gfx::Point at,
-                        unsigned flags) override {
-        X11Window* x11_owner = AsX11(owner);
-        if (!x11_owner || items.empty()) return;
-        MenuEvents events(desktop_, items);
-        WindowSpec window_spec;
-        window_spec.name = "menu";
-        window_spec.title = "menu";
-        window_spec.class_name = "KorvexMivoMenu";
-        window_spec.size = events.Size();
-        window_spec.double_clicks = false;
-        auto menu = std::make_unique<X11Window>(d_, window_spec, events, X11Window::Options{true});
-        if (!menu->Create()) {
-            Report("x11.window", "menu");
-            return;
-        }
-        events.Attach(menu.get());
-        // Placed by the flags as the other desktop places it, and kept on the screen.
-        const gfx::Size size = window_spec.size;
-        int x = (flags & kMenuRightAlign) ? at.x - size.cx : at.x;
-        int y = (flags & kMenuBottomAlign) ? at.y - size.cy : at.y;
-        x = std::clamp(x, 0, std::max(0, DisplayWidth(d_.display, d_.screen) - size.cx));
-        y = std::clamp(y, 0, std::max(0, DisplayHeight(d_.display, d_.screen) - size.cy));
-        menu->Move({x, y, x + size.cx, y + size.cy});
-        menu->Show();
-        XSync(d_.display, False);
-        events.Draw();
-        // Every press goes to the menu until it closes, so a press elsewhere dismisses it.
-        const ::Window id = menu->Id();
-        const unsigned mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
-        int grabbed = GrabNotViewable;
-        for (int attempt = 0; attempt < 50 && grabbed != GrabSuccess; ++attempt) {
-            grabbed = XGrabPointer(d_.display, id, False, mask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
-            if (grabbed != GrabSuccess) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (grabbed != GrabSuccess) Report("x11.grab", std::to_string(grabbed));
-        XGrabKeyboard(d_.display, id, False, GrabModeAsync, GrabModeAsync, CurrentTime);
-        const int command = desktop_.RunModal(*menu);
-        XUngrabKeyboard(d_.display, CurrentTime);
-        XUngrabPointer(d_.display, CurrentTime);
-        menu.reset();
-        // The choice arrives later through the loop, as a posted command does.
-        if (command > 0) d_.Post(x11_owner->Id(), d_.menu_atom, static_cast<uint32_t>(command), 0, 0);
+    // This desktop has no menus of its own (HasNativePopups): the core draws them in a popup window.
+    void TrackPopupMenu(DesktopWindow&, const std::vector<MenuItem>&, gfx::Point, MenuCorner) override {
+        Report("x11.no_native_popup", "menu");
     }
 
     void HandleEvent(XEvent& event) override {
@@ -1038,7 +887,6 @@ private:
         gc_ = nullptr;
     }
 
-    X11Desktop& desktop_;
     X11Desktop::Impl& d_;
     ::Window owner_ = 0;
     ::Window icon_window_ = 0;
@@ -1118,7 +966,7 @@ gfx::Point X11Desktop::CursorPos() {
 
 std::unique_ptr<TrayIcon> X11Desktop::CreateTrayIcon() {
     if (!impl_->display) return nullptr;
-    return std::make_unique<X11TrayIcon>(*this, *impl_);
+    return std::make_unique<X11TrayIcon>(*impl_);
 }
 
 LockResult X11Desktop::CreateNamedLock(const std::string& name) {
@@ -1177,25 +1025,21 @@ bool X11Desktop::PostToWindowOfClass(const std::string& class_name, uint32_t mes
     return sent != 0;
 }
 
-void X11Desktop::MessageBox(const std::string& text, const std::string& caption) {
+void X11Desktop::MessageBox(const std::string& text, const std::string&) {
+    Report("x11.no_native_popup", "msgbox " + text);
+}
+
+std::unique_ptr<DesktopWindow> X11Desktop::CreatePopupWindow(const WindowSpec& window_spec, WindowEvents& events) {
     if (!impl_->display) {
-        Report("x11.msgbox", text);
-        return;
+        Report("x11.window", window_spec.name + " no-display");
+        return nullptr;
     }
-    BoxEvents events(*this, text);
-    WindowSpec window_spec;
-    window_spec.name = "msgbox";
-    window_spec.title = caption;
-    window_spec.class_name = "KorvexMivoMessage";
-    window_spec.size = events.Size();
-    window_spec.double_clicks = false;
-    auto box = CreateWindow(window_spec, events);
-    if (!box) return;
-    events.Attach(box.get());
-    events.Draw();
-    box->Show();
-    box->SetForeground();
-    RunModal(*box);
+    auto window = std::make_unique<X11Window>(*impl_, window_spec, events, X11Window::Options{true});
+    if (!window->Create()) {
+        Report("x11.window", window_spec.name);
+        return nullptr;
+    }
+    return window;
 }
 
 void X11Desktop::WatchFd(int fd, std::function<void()> on_readable) {
