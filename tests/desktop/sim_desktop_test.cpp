@@ -374,10 +374,14 @@ TEST_F(SimDesktopTest, TrayEventsReachTheOwnerAndMenuCommandsComeFromTheTrackedM
     EXPECT_FALSE(desktop.ChooseMenu(1));  // not in the menu
     EXPECT_TRUE(desktop.ChooseMenu(32774));
     EXPECT_FALSE(desktop.Menu().has_value());
+    // A command posted as a menu's choice arrives the same way, from the loop.
+    w->PostMenuCommand(32772);
+    EXPECT_THAT(a.Only("m"), ElementsAre("msg 2027 133 3", "menu 32774"));
+    desktop.Pump();
 
     EXPECT_TRUE(tray->Delete());
     EXPECT_FALSE(tray->Delete());
-    EXPECT_THAT(a.Only("m"), ElementsAre("msg 2027 133 3", "menu 32774"));
+    EXPECT_THAT(a.Only("m"), ElementsAre("msg 2027 133 3", "menu 32774", "menu 32772"));
     EXPECT_EQ(Lines("tray.add"), (std::vector<std::string>{"133 岚隼 米沃"}));
     EXPECT_EQ(Lines("tray.menu"), (std::vector<std::string>{"main 1840 1060 32772,32774"}));
     EXPECT_EQ(Lines("tray.delete"), (std::vector<std::string>{"133"}));
