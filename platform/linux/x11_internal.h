@@ -1,9 +1,5 @@
-// X11 desktop: windows on the 32-bit TrueColor visual (premultiplied ARGB, what compositing
-// managers blend), a poll() loop over the X connection, timers, posted messages and watched
-// descriptors, the freedesktop system-tray protocol with XEmbed, and the grabbing popup windows the
-// core draws its menus in.
-#include "platform/linux/x11_desktop.h"
-
+// X11 desktop internals shared by its files: the connection state, the loop's queues and one window.
+#pragma once
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -13,7 +9,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -29,15 +24,13 @@
 #include <optional>
 #include <thread>
 #include <vector>
-
 #include "gfx/canvas.h"
 #include "platform/image_codec.h"
 #include "platform/linux/linux_basic.h"
 #include "platform/platform.h"
+#include "platform/linux/x11_desktop.h"
 
 namespace mivo::platform::linux_backend {
-
-namespace {
 
 using Clock = std::chrono::steady_clock;  // CLOCK_MONOTONIC
 
@@ -50,13 +43,13 @@ constexpr int kMaxTrayIconSize = 256;      // largest icon a tray host may make 
 
 // Protocol errors (a window that went away between finding it and sending to it) are reported,
 // not fatal as Xlib's default handler makes them.
-int OnXError(Display* display, XErrorEvent* error) {
+inline int OnXError(Display* display, XErrorEvent* error) {
     Report("x11.error", std::to_string(error->error_code) + " " + std::to_string(error->request_code));
     return 0;
 }
 
 // Sends a 32-bit client message of `type` about `window` to `destination`; the XSendEvent status.
-Status SendClientMessage(Display* display, ::Window destination, long mask, ::Window window, Atom type,
+inline Status SendClientMessage(Display* display, ::Window destination, long mask, ::Window window, Atom type,
                          std::initializer_list<long> data) {
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -70,13 +63,12 @@ Status SendClientMessage(Display* display, ::Window destination, long mask, ::Wi
 
 constexpr long kToWindowManager = SubstructureRedirectMask | SubstructureNotifyMask;
 
-std::string ToHex(unsigned long value) {
+inline std::string ToHex(unsigned long value) {
     char text[32];
     std::snprintf(text, sizeof text, "0x%lx", value);
     return text;
 }
 
-}  // namespace
 
 // What receives the X events of one window of ours.
 class EventTarget {
@@ -630,462 +622,6 @@ private:
     bool grabbed_ = false;
 };
 
-// ---- The loop
-
-int X11Desktop::Impl::TimeoutMs() {
-    Clock::time_point due{};
-    bool any = false;
-    for (const auto& [id, window] : windows) {
-        Clock::time_point next{};
-        if (window->NextDue(next) && (!any || next < due)) {
-            due = next;
-            any = true;
-        }
-    }
-    if (!any) return -1;
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
-    return static_cast<int>(std::clamp<long long>(wait, 0, 24 * 3600 * 1000));
-}
-
-bool X11Desktop::Impl::FireDueTimer() {
-    const Clock::time_point now = Clock::now();
-    // A copy of the list: a timer handler may create or destroy windows.
-    std::vector<::Window> ids;
-    for (const auto& [id, window] : windows) ids.push_back(id);
-    for (::Window id : ids) {
-        auto it = windows.find(id);
-        if (it != windows.end() && it->second->FireDue(now)) return true;
-    }
-    return false;
-}
-
-// One step of the loop: a posted message, else an X event, else a due timer, else a wait for
-// any of them (or a watched descriptor).
-void X11Desktop::Impl::Turn() {
-    std::optional<Posted> message;
-    {
-        std::lock_guard<std::mutex> lock(posted_mutex);
-        if (!posted.empty()) {
-            message = posted.front();
-            posted.pop_front();
-        }
-    }
-    if (message) {
-        auto it = windows.find(message->window);
-        if (it == windows.end()) return;
-        if (message->kind == menu_atom) {
-            it->second->Events().OnMenuCommand(static_cast<int>(message->message));
-        } else {
-            it->second->Events().OnMessage(message->message, message->wparam, message->lparam);
-        }
-        return;
-    }
-    if (XPending(display) > 0) {
-        XEvent event;
-        XNextEvent(display, &event);
-        // Events another client made up with XSendEvent are not input: a press, key or move must
-        // come from the server. Client messages are sent by nature; their handlers accept only
-        // the few protocol messages they need.
-        if (event.xany.send_event && event.type != ClientMessage) return;
-        auto it = targets.find(event.xany.window);
-        if (it != targets.end()) it->second->HandleEvent(event);
-        return;
-    }
-    if (FireDueTimer()) return;
-
-    // Flushes, and takes in what the server has sent: an event Xlib has already read into its
-    // queue (during any round trip since the check above) would never wake the poll below.
-    if (XEventsQueued(display, QueuedAfterFlush) > 0) return;
-    std::vector<pollfd> fds;
-    fds.push_back({ConnectionNumber(display), POLLIN, 0});
-    if (wake[0] >= 0) fds.push_back({wake[0], POLLIN, 0});
-    const size_t first_watched = fds.size();
-    for (const auto& [fd, handler] : watched) fds.push_back({fd, POLLIN, 0});
-    const int ready = ::poll(fds.data(), fds.size(), TimeoutMs());
-    if (ready < 0) {
-        if (errno != EINTR) {
-            Report("x11.poll", std::to_string(errno));
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return;
-    }
-    if (wake[0] >= 0 && (fds[1].revents & POLLIN)) {
-        char buffer[64];
-        while (::read(wake[0], buffer, sizeof buffer) > 0) {
-        }
-    }
-    for (size_t i = first_watched; i < fds.size(); ++i) {
-        if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-        auto it = watched.find(fds[i].fd);
-        if (it == watched.end()) continue;
-        std::function<void()> handler = it->second;  // it may stop watching itself
-        handler();
-    }
-}
-
-void X11Desktop::Impl::RunUntil(const std::function<bool()>& done) {
-    while (!done() && !quit) Turn();
-}
-
-static X11Window* AsX11(DesktopWindow& window) { return dynamic_cast<X11Window*>(&window); }
-
-// ---- Notification area
-
-class X11TrayIcon final : public TrayIcon, public EventTarget {
-public:
-    explicit X11TrayIcon(X11Desktop::Impl& d) : d_(d) {}
-    ~X11TrayIcon() override { Destroy(); }
-
-    bool Add(DesktopWindow& owner, int icon_id, uint32_t callback_message, const std::string& tip) override {
-        X11Window* x11_owner = AsX11(owner);
-        if (!x11_owner) return false;
-        Display* dpy = d_.display;
-        const ::Window manager = XGetSelectionOwner(dpy, d_.tray_selection);
-        if (manager == None) {
-            if (!reported_no_manager_) Report("x11.tray_none", std::to_string(d_.screen));
-            reported_no_manager_ = true;
-            return false;
-        }
-        Destroy();
-        owner_ = x11_owner->Id();
-        icon_id_ = icon_id;
-        callback_ = callback_message;
-
-        // The tray's own visual when it offers a 32-bit one (icons blend with the panel), else
-        // the default visual with the icon composited over the panel colour we cannot see.
-        Visual* visual = DefaultVisual(dpy, d_.screen);
-        int depth = DefaultDepth(dpy, d_.screen);
-        Colormap colormap = DefaultColormap(dpy, d_.screen);
-        if (d_.argb && TrayVisualIsArgb(manager)) {
-            visual = d_.visual;
-            depth = d_.depth;
-            colormap = d_.colormap;
-        }
-        depth_ = depth;
-        XSetWindowAttributes attributes{};
-        attributes.background_pixel = 0;
-        attributes.border_pixel = 0;
-        attributes.colormap = colormap;
-        attributes.event_mask = ButtonPressMask | ExposureMask | StructureNotifyMask;
-        icon_window_ = XCreateWindow(dpy, d_.root, 0, 0, static_cast<unsigned>(size_), static_cast<unsigned>(size_), 0,
-                                     depth, InputOutput, visual, CWBackPixel | CWBorderPixel | CWColormap | CWEventMask,
-                                     &attributes);
-        if (!icon_window_) {
-            Report("x11.tray_window", std::to_string(icon_id));
-            return false;
-        }
-        gc_ = XCreateGC(dpy, icon_window_, 0, nullptr);
-        const long xembed[2] = {0, kXEmbedMapped};
-        XChangeProperty(dpy, icon_window_, d_.xembed_info, d_.xembed_info, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(xembed), 2);
-        XChangeProperty(dpy, icon_window_, d_.net_wm_name, d_.utf8, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(tip.data()), static_cast<int>(tip.size()));
-        char res_name[] = "tray", res_class[] = "KorvexMivoTray";
-        XClassHint class_hint{res_name, res_class};
-        XSetClassHint(dpy, icon_window_, &class_hint);
-        picture_ = d_.LoadIcon(icon_id, size_);
-        if (picture_.IsNull()) Report("x11.tray_icon_missing", std::to_string(icon_id));
-        d_.targets[icon_window_] = this;
-
-        SendClientMessage(dpy, manager, NoEventMask, manager, d_.tray_opcode,
-                          {CurrentTime, kTrayRequestDock, static_cast<long>(icon_window_)});
-        XFlush(dpy);
-        return true;
-    }
-
-    bool Delete() override {
-        if (!icon_window_) return false;
-        Destroy();
-        return true;
-    }
-
-    // This desktop has no menus of its own (HasNativePopups): the core draws them in a popup window.
-    void TrackPopupMenu(DesktopWindow&, const std::vector<MenuItem>&, gfx::Point, MenuCorner) override {
-        Report("x11.no_native_popup", "menu");
-    }
-
-    void HandleEvent(XEvent& event) override {
-        switch (event.type) {
-            case ButtonPress:
-                OnPress(event.xbutton);
-                break;
-            case Expose:
-                if (event.xexpose.count == 0) Draw();
-                break;
-            case ConfigureNotify: {
-                // The tray host picks the size; a frame is drawn at it, so it is kept sane.
-                const int size = std::clamp(std::min(event.xconfigure.width, event.xconfigure.height), 1, kMaxTrayIconSize);
-                if (size != size_) {
-                    size_ = size;
-                    Draw();
-                }
-                break;
-            }
-            case DestroyNotify:
-                if (event.xdestroywindow.window == icon_window_) {
-                    d_.Forget(icon_window_);
-                    icon_window_ = 0;
-                    gc_ = nullptr;
-                }
-                break;
-            default:
-                break;
-        }
-    }
-
-private:
-    bool TrayVisualIsArgb(::Window manager) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        bool argb = false;
-        if (XGetWindowProperty(d_.display, manager, d_.tray_visual, 0, 1, False, XA_VISUALID, &type, &format, &count,
-                               &after, &data) == Success && data && type == XA_VISUALID && format == 32 && count == 1) {
-            argb = *reinterpret_cast<const unsigned long*>(data) == XVisualIDFromVisual(d_.visual);
-        }
-        if (data) XFree(data);
-        return argb;
-    }
-
-    void OnPress(const XButtonEvent& press) {
-        TrayEvent kind;
-        if (press.button == Button1) {
-            const bool again = have_press_ && press.time - last_press_ <= static_cast<Time>(kDoubleClickMs);
-            kind = again ? TrayEvent::LeftDoubleClick : TrayEvent::LeftDown;
-            have_press_ = !again;
-            last_press_ = press.time;
-        } else if (press.button == Button3) {
-            kind = TrayEvent::RightDown;
-        } else {
-            return;
-        }
-        d_.Post(owner_, d_.message_atom, callback_, static_cast<uintptr_t>(icon_id_), static_cast<intptr_t>(kind));
-    }
-
-    void Draw() {
-        if (!icon_window_) return;
-        gfx::Image frame(size_, size_);
-        gfx::Canvas dc(frame);
-        if (depth_ != 32) dc.FillRect(frame.Bounds(), 0xFF303030u);
-        if (!picture_.IsNull()) {
-            dc.DrawImage(&picture_, frame.Bounds());
-        } else {
-            dc.FillRect({size_ / 4, size_ / 4, size_ - size_ / 4, size_ - size_ / 4}, 0xFF1B8EE1u);
-        }
-        d_.PutFrame(icon_window_, gc_, frame, depth_);
-        XFlush(d_.display);
-    }
-
-    void Destroy() {
-        if (!icon_window_) return;
-        d_.Forget(icon_window_);
-        if (gc_) XFreeGC(d_.display, gc_);
-        XDestroyWindow(d_.display, icon_window_);
-        XFlush(d_.display);
-        icon_window_ = 0;
-        gc_ = nullptr;
-    }
-
-    X11Desktop::Impl& d_;
-    ::Window owner_ = 0;
-    ::Window icon_window_ = 0;
-    GC gc_ = nullptr;
-    int depth_ = 24;
-    int size_ = 24;
-    int icon_id_ = 0;
-    uint32_t callback_ = 0;
-    gfx::Image picture_;
-    bool have_press_ = false;
-    Time last_press_ = 0;
-    bool reported_no_manager_ = false;
-};
-
-// ---- Desktop
-
-X11Desktop::X11Desktop(const char* display_name) : impl_(std::make_unique<Impl>()) {
-    if (!impl_->Open(display_name)) impl_->display = nullptr;
-}
-
-X11Desktop::~X11Desktop() = default;
-
-bool X11Desktop::IsOpen() const { return impl_->display != nullptr; }
-_XDisplay* X11Desktop::NativeDisplay() const { return impl_->display; }
-bool X11Desktop::HasArgbVisual() const { return impl_->argb; }
-void X11Desktop::SetIconFolder(std::filesystem::path folder) { impl_->icon_folder = std::move(folder); }
-
-std::unique_ptr<DesktopWindow> X11Desktop::CreateWindow(const WindowSpec& window_spec, WindowEvents& events) {
-    if (!impl_->display) {
-        Report("x11.window", window_spec.name + " no-display");
-        return nullptr;
-    }
-    auto window = std::make_unique<X11Window>(*impl_, window_spec, events, X11Window::Options{});
-    if (!window->Create()) {
-        Report("x11.window", window_spec.name);
-        return nullptr;
-    }
-    return window;
-}
-
-int X11Desktop::RunModal(DesktopWindow& window) {
-    Impl& d = *impl_;
-    if (d.quit || !d.display) return d.quit_code;
-    Impl::Frame frame{&window};
-    d.frames.push_back(&frame);
-    window.Show();
-    d.RunUntil([&frame] { return frame.ended; });
-    d.frames.pop_back();
-    return frame.ended ? frame.code : d.quit_code;
-}
-
-void X11Desktop::EndModal(DesktopWindow& window, int code) {
-    window.Hide();
-    for (auto it = impl_->frames.rbegin(); it != impl_->frames.rend(); ++it) {
-        if ((*it)->window == &window && !(*it)->ended) {
-            (*it)->ended = true;
-            (*it)->code = code;
-            return;
-        }
-    }
-}
-
-void X11Desktop::Quit(int code) {
-    if (impl_->quit) return;
-    impl_->quit = true;
-    impl_->quit_code = code;
-}
-
-gfx::Point X11Desktop::CursorPos() {
-    if (!impl_->display) return {};
-    int root_x = 0, root_y = 0, x = 0, y = 0;
-    unsigned mask = 0;
-    ::Window root = 0, child = 0;
-    XQueryPointer(impl_->display, impl_->root, &root, &child, &root_x, &root_y, &x, &y, &mask);
-    return {root_x, root_y};
-}
-
-std::unique_ptr<TrayIcon> X11Desktop::CreateTrayIcon() {
-    if (!impl_->display) return nullptr;
-    return std::make_unique<X11TrayIcon>(*impl_);
-}
-
-LockResult X11Desktop::CreateNamedLock(const std::string& name) {
-    const std::filesystem::path folder = LockFolder();
-    if (folder.empty()) return LockResult::Failed;
-    int fd = -1;
-    const LockResult result = LockFile(folder, name, fd);
-    if (result == LockResult::Acquired) impl_->locks.push_back(fd);
-    return result;
-}
-
-bool X11Desktop::PostToWindowOfClass(const std::string& class_name, uint32_t message) {
-    Display* dpy = impl_->display;
-    if (!dpy) return false;
-    auto has_class = [&](::Window window) {
-        XClassHint hint{};
-        if (!XGetClassHint(dpy, window, &hint)) return false;
-        const bool match = hint.res_class && class_name == hint.res_class;
-        if (hint.res_name) XFree(hint.res_name);
-        if (hint.res_class) XFree(hint.res_class);
-        return match;
-    };
-    auto children = [&](::Window parent) {
-        std::vector<::Window> list;
-        ::Window root = 0, up = 0, *kids = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(dpy, parent, &root, &up, &kids, &count) && kids) {
-            list.assign(kids, kids + count);
-            XFree(kids);
-        }
-        return list;
-    };
-    // Top-level windows are children of the root, or one level down in a window manager's frame.
-    ::Window target = 0;
-    for (::Window top : children(impl_->root)) {
-        if (has_class(top)) {
-            target = top;
-            break;
-        }
-        for (::Window inner : children(top)) {
-            if (has_class(inner)) {
-                target = inner;
-                break;
-            }
-        }
-        if (target) break;
-    }
-    if (!target) {
-        Report("x11.post_none", class_name + " " + std::to_string(message));
-        return false;
-    }
-    const Status sent =
-        SendClientMessage(dpy, target, NoEventMask, target, impl_->message_atom, {static_cast<long>(message)});
-    XSync(dpy, False);
-    if (!sent) Report("x11.post", class_name + " " + ToHex(target));
-    return sent != 0;
-}
-
-void X11Desktop::MessageBox(const std::string& text, const std::string&) {
-    Report("x11.no_native_popup", "msgbox " + text);
-}
-
-std::unique_ptr<DesktopWindow> X11Desktop::CreatePopupWindow(const WindowSpec& window_spec, WindowEvents& events) {
-    if (!impl_->display) {
-        Report("x11.window", window_spec.name + " no-display");
-        return nullptr;
-    }
-    auto window = std::make_unique<X11Window>(*impl_, window_spec, events, X11Window::Options{true});
-    if (!window->Create()) {
-        Report("x11.window", window_spec.name);
-        return nullptr;
-    }
-    return window;
-}
-
-void X11Desktop::WatchFd(int fd, std::function<void()> on_readable) {
-    if (on_readable) {
-        impl_->watched[fd] = std::move(on_readable);
-    } else {
-        impl_->watched.erase(fd);
-    }
-}
-
-unsigned long NativeWindow(DesktopWindow& window) {
-    X11Window* x11 = AsX11(window);
-    return x11 ? x11->Id() : 0;
-}
-
-// ---- Single copy
-
-std::filesystem::path LockFolder() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-        struct stat st {};
-        if (::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) return runtime;
-    }
-    return PrivateUserFolder("/tmp", "x11.lock_folder");
-}
-
-LockResult LockFile(const std::filesystem::path& folder, const std::string& name, int& fd) {
-    // The name becomes one file name: anything but letters, digits, '-' and '_' is replaced.
-    std::string file = name.empty() ? std::string("lock") : name;
-    for (char& c : file) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '_';
-        if (!plain) c = '_';
-    }
-    const std::filesystem::path path = folder / (file + ".lock");
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        Report("x11.lock", path.string() + " " + std::to_string(errno));
-        return LockResult::Failed;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return LockResult::Acquired;
-    const int error = errno;
-    ::close(fd);
-    fd = -1;
-    if (error == EWOULDBLOCK) return LockResult::AlreadyExists;
-    Report("x11.lock", path.string() + " " + std::to_string(error));
-    return LockResult::Failed;
-}
+inline X11Window* AsX11(DesktopWindow& window) { return dynamic_cast<X11Window*>(&window); }
 
 }  // namespace mivo::platform::linux_backend
