@@ -20,6 +20,7 @@
 #include "toolkit/zyl_combox.h"
 #include "toolkit/zyl_image.h"
 #include "toolkit/zyl_page.h"
+#include "toolkit/zyl_popup.h"
 #include "toolkit/zyl_slider.h"
 
 namespace mivo {
@@ -494,14 +495,14 @@ void CMouseConfigDlg::OnWindowMessage(uint32_t message, uintptr_t, intptr_t lpar
     }
 }
 
-void CMouseConfigDlg::OnTrayNotify(intptr_t mouse_message) {
-    const auto event = static_cast<platform::TrayEvent>(mouse_message);
+void CMouseConfigDlg::OnTrayNotify(intptr_t tray_event) {
+    const auto event = static_cast<platform::TrayEvent>(tray_event);
     if (event == platform::TrayEvent::LeftDown || event == platform::TrayEvent::RightDown) {
         platform::Desktop* desktop = CurrentDesktop();
         if (!desktop || !m_window || !m_tray) return;
         const gfx::Point at = desktop->CursorPos();
         m_window->SetForeground();
-        m_tray->TrackPopupMenu(*m_window, m_trayMenu, at, kTrayMenuFlags);
+        TrackPopupMenu(*desktop, *m_tray, *m_window, m_trayMenu, at, kTrayMenuCorner);
         m_window->PostMessage(WM_NULL_MESSAGE, 0, 0);
     } else if (event == platform::TrayEvent::LeftDoubleClick) {
         ShowMain();

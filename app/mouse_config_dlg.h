@@ -32,7 +32,8 @@ inline constexpr int kCmdShowMain = 32772;
 inline constexpr int kCmdExit = 32774;
 inline constexpr int kWindowIconId = 128;
 inline constexpr int kTrayIconId = 133;
-inline constexpr unsigned kTrayMenuFlags = 0x28;  // right-aligned, bottom-aligned at the cursor
+// The tray menu opens above and to the left of the cursor: its bottom-right corner on it.
+inline constexpr platform::MenuCorner kTrayMenuCorner = platform::MenuCorner::BottomRight;
 
 // Window timers.
 inline constexpr int kPollTimerId = 1000;
@@ -83,7 +84,7 @@ public:
     void OnWindowTimer(int id);
     void OnWindowCommand(platform::WindowCommand command);
     void OnWindowMessage(uint32_t message, uintptr_t wparam, intptr_t lparam);
-    void OnTrayNotify(intptr_t mouse_message);
+    void OnTrayNotify(intptr_t tray_event);
     void OnMenuCommand(int command);
     void OnDeviceChange(const platform::DeviceBroadcast& broadcast);
     void ShowMain();

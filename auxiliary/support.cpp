@@ -6,6 +6,7 @@
 #include "platform/desktop.h"
 #include "platform/platform.h"
 #include "platform/shell.h"
+#include "toolkit/zyl_popup.h"
 
 namespace mivo {
 
@@ -35,7 +36,7 @@ uint32_t SendSupportMail(std::string_view address) {
     if (status == 0) return 0;
     const std::string text = DispatchErrorText(status);
     if (platform::Desktop* desktop = platform::Current().desktop) {
-        desktop->MessageBox(text, kApplicationName);
+        ShowMessageBox(*desktop, text, kApplicationName);
     } else {
         platform::Report("desktop.unavailable", text);
     }

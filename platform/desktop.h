@@ -14,11 +14,16 @@
 
 namespace mivo::platform {
 
-// Commands a dialog gets from the keyboard or the window frame.
-enum class WindowCommand { Enter, Escape, Close };
+// Commands a dialog gets from the keyboard or the window frame. Outside: a press outside a popup
+// window (Desktop::CreatePopupWindow), which takes every press while it is shown.
+enum class WindowCommand { Enter, Escape, Close, Outside };
 
-// Mouse events on the notification-area icon, numbered as the system numbers them.
-enum class TrayEvent : uint32_t { LeftDown = 0x201, LeftDoubleClick = 0x203, RightDown = 0x204 };
+// What the user did on the notification-area icon. Each backend maps its own input to these.
+enum class TrayEvent : uint32_t { LeftDown = 1, LeftDoubleClick = 2, RightDown = 3 };
+
+// Which corner of a popup menu lies on the point it is shown at (the menu is then kept on the
+// screen).
+enum class MenuCorner { TopLeft, TopRight, BottomLeft, BottomRight };
 
 // What a window tells its owner. Every call runs on the UI thread, from inside a modal loop.
 // Points are client coordinates.
@@ -98,23 +103,28 @@ public:
 
     // Queues a private message, delivered later by the loop through WindowEvents::OnMessage.
     virtual void PostMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) = 0;
+    // Queues a command as a popup menu of this window delivers its choice: later, by the loop,
+    // through WindowEvents::OnMenuCommand.
+    virtual void PostMenuCommand(int command) = 0;
 };
 
 // The notification-area icon of one window. Its mouse events arrive at that window as the
-// private message chosen at Add, with the TrayEvent number in lparam.
+// private message chosen at Add, with the icon ID in wparam and the TrayEvent in lparam; other
+// input on the icon is not reported.
 class TrayIcon {
 public:
     virtual ~TrayIcon() = default;
     virtual bool Add(DesktopWindow& owner, int icon_id, uint32_t callback_message, const std::string& tip) = 0;
     virtual bool Delete() = 0;
-    // Shows the popup menu with the given items at (x, y) (screen); the chosen command is delivered
-    // to the owner through WindowEvents::OnMenuCommand.
+    // Shows the popup menu with the given items with its `corner` at `at` (screen); the chosen
+    // command is delivered to the owner through WindowEvents::OnMenuCommand. Only on a desktop
+    // with native popups (Desktop::HasNativePopups).
     struct MenuItem {
         int command;
         std::string text;
     };
     virtual void TrackPopupMenu(DesktopWindow& owner, const std::vector<MenuItem>& items, gfx::Point at,
-                                unsigned flags) = 0;
+                                MenuCorner corner) = 0;
 };
 
 enum class LockResult { Acquired, AlreadyExists, Failed };
@@ -138,8 +148,17 @@ public:
     // Posts `message` to the top-level window of another process with this class name; false when none.
     virtual bool PostToWindowOfClass(const std::string& class_name, uint32_t message) = 0;
 
-    // A message box with an OK button, brought to the foreground; returns when it is closed.
+    // Popup menus and message boxes. A desktop either shows its own (TrayIcon::TrackPopupMenu and
+    // MessageBox below), or has none and gives the core popup windows to draw them in.
+    virtual bool HasNativePopups() = 0;
+    // A message box with an OK button, brought to the foreground; returns when it is closed. Only
+    // on a desktop with native popups.
     virtual void MessageBox(const std::string& text, const std::string& caption) = 0;
+    // A window for a popup the core draws, above every other window and without a frame, placed
+    // by the caller (and kept on the screen). While it is shown it holds the pointer and the
+    // keyboard: a press outside it arrives as WindowCommand::Outside, Escape as
+    // WindowCommand::Escape. Null on a desktop with native popups, or when it cannot be made.
+    virtual std::unique_ptr<DesktopWindow> CreatePopupWindow(const WindowSpec& window_spec, WindowEvents& events) = 0;
 };
 
 }  // namespace mivo::platform

@@ -1,5 +1,5 @@
 // X11 desktop: depth-32 top-level windows a compositing manager blends, their input, timers and
-// modal loops, the system-tray icon, the single-copy lock and message boxes.
+// modal loops, popup windows, the system-tray icon and the single-copy lock.
 #pragma once
 #include <filesystem>
 #include <functional>
@@ -41,7 +41,12 @@ public:
     // A ClientMessage of our private message atom to the first top-level window whose WM_CLASS
     // class is `class_name` (hidden ones included).
     bool PostToWindowOfClass(const std::string& class_name, uint32_t message) override;
+    // No menus or message boxes of its own: the core draws them, in popup windows for menus.
+    bool HasNativePopups() override { return false; }
+    // Reported (x11.no_native_popup) and ignored: see HasNativePopups.
     void MessageBox(const std::string& text, const std::string& caption) override;
+    // An override-redirect window that grabs the pointer and keyboard while it is shown.
+    std::unique_ptr<DesktopWindow> CreatePopupWindow(const WindowSpec& window_spec, WindowEvents& events) override;
 
     // Serves `fd` from the same loop: `on_readable` runs on the UI thread whenever the descriptor
     // can be read. An empty function stops watching it.

@@ -29,6 +29,17 @@ const char* CommandName(WindowCommand command) {
         case WindowCommand::Enter: return "enter";
         case WindowCommand::Escape: return "escape";
         case WindowCommand::Close: return "close";
+        case WindowCommand::Outside: return "outside";
+    }
+    return "?";
+}
+
+// The script's words for the tray events.
+const char* TrayEventName(TrayEvent event) {
+    switch (event) {
+        case TrayEvent::LeftDown: return "press";
+        case TrayEvent::RightDown: return "rpress";
+        case TrayEvent::LeftDoubleClick: return "dblclick";
     }
     return "?";
 }
@@ -117,6 +128,10 @@ void SimDesktopWindow::PostMessage(uint32_t message, uintptr_t wparam, intptr_t 
     desktop_.posted_.push_back(SimDesktop::Posted{this, message, wparam, lparam});
 }
 
+void SimDesktopWindow::PostMenuCommand(int command) {
+    desktop_.posted_.push_back(SimDesktop::Posted{this, static_cast<uint32_t>(command), 0, 0, true});
+}
+
 std::optional<int> SimDesktopWindow::TimerInterval(int id) const {
     auto it = timers_.find(id);
     if (it == timers_.end()) return std::nullopt;
@@ -165,7 +180,7 @@ public:
     }
 
     void TrackPopupMenu(DesktopWindow& owner, const std::vector<MenuItem>& items, gfx::Point at,
-                        unsigned flags) override {
+                        MenuCorner corner) override {
         auto* window = dynamic_cast<SimDesktopWindow*>(&owner);
         if (window == nullptr) return;
         std::string commands;
@@ -173,7 +188,7 @@ public:
             if (!commands.empty()) commands += ',';
             commands += Str(item.command);
         }
-        desktop_.menu_ = SimDesktop::OpenMenu{window, items, at, flags};
+        desktop_.menu_ = SimDesktop::OpenMenu{window, items, at, corner};
         desktop_.Log("tray.menu", window->Name() + " " + Str(at.x) + " " + Str(at.y) + " " + commands);
     }
 
@@ -388,7 +403,11 @@ bool SimDesktop::DeliverPosted() {
     if (posted_.empty()) return false;
     Posted p = posted_.front();
     posted_.pop_front();
-    p.window->events_.OnMessage(p.message, p.wparam, p.lparam);
+    if (p.menu_command) {
+        p.window->events_.OnMenuCommand(static_cast<int>(p.message));
+    } else {
+        p.window->events_.OnMessage(p.message, p.wparam, p.lparam);
+    }
     return true;
 }
 
@@ -570,7 +589,7 @@ bool SimDesktop::Key(std::string_view name, WindowCommand command) {
 
 bool SimDesktop::Tray(TrayEvent event) {
     if (trays_.empty() || trays_.back().owner == nullptr) {
-        Log("input.ignored", std::string("tray ") + Str(static_cast<uint32_t>(event)) +
+        Log("input.ignored", std::string("tray ") + TrayEventName(event) +
                                  (trays_.empty() ? " no-icon" : " no-owner"));
         return false;
     }

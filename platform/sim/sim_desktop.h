@@ -41,6 +41,7 @@ public:
     void SetTimer(int id, int interval_ms) override;
     void KillTimer(int id) override;
     void PostMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+    void PostMenuCommand(int command) override;
 
     // --- Inspection (tests and scripts) ---
     const WindowSpec& Spec() const { return spec_; }
@@ -104,7 +105,10 @@ public:
     std::unique_ptr<TrayIcon> CreateTrayIcon() override;
     LockResult CreateNamedLock(const std::string& name) override;
     bool PostToWindowOfClass(const std::string& class_name, uint32_t message) override;
+    // The simulated desktop has its own popups: menus are chosen by the script, boxes only logged.
+    bool HasNativePopups() override { return true; }
     void MessageBox(const std::string& text, const std::string& caption) override;
+    std::unique_ptr<DesktopWindow> CreatePopupWindow(const WindowSpec&, WindowEvents&) override { return nullptr; }
 
     // --- Driving the loop ---
 
@@ -164,7 +168,7 @@ public:
         SimDesktopWindow* owner = nullptr;
         std::vector<TrayIcon::MenuItem> items;
         gfx::Point at;
-        unsigned flags = 0;
+        MenuCorner corner = MenuCorner::TopLeft;
     };
     // The popup menu tracked last, until a command is chosen from it.
     const std::optional<OpenMenu>& Menu() const { return menu_; }
@@ -186,6 +190,7 @@ private:
         uint32_t message;
         uintptr_t wparam;
         intptr_t lparam;
+        bool menu_command = false;  // delivered through OnMenuCommand(message)
     };
     struct ModalFrame {
         SimDesktopWindow* window;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "platform/platform.h"
 #include "platform/win32/win32_hid.h"
@@ -116,6 +117,13 @@ public:
     void PostMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) override {
         PostMessageW(hwnd_, message, wparam, lparam);
     }
+    void PostMenuCommand(int command) override {
+        // As a menu's choice arrives: WM_COMMAND with notification code 0.
+        PostMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), 0), 0);
+    }
+    // The shell calls back with this message (0: none) and the mouse message in lparam; the
+    // window passes it on with the TrayEvent instead, and drops the mouse messages we do not use.
+    void SetTrayCallback(uint32_t message) { tray_callback_ = message; }
 
 private:
     bool EnsureSurface(int w, int h) {
@@ -188,6 +196,12 @@ private:
                 return 0;
             }
             default:
+                if (tray_callback_ != 0 && msg == tray_callback_) {
+                    if (const auto event = TrayEventOfShell(static_cast<uint32_t>(lparam))) {
+                        events_.OnMessage(msg, wparam, static_cast<intptr_t>(*event));
+                    }
+                    return 0;
+                }
                 if (msg >= WM_USER && msg < 0xC000) {
                     events_.OnMessage(msg, wparam, lparam);
                     return 0;
@@ -217,6 +231,7 @@ private:
     HGDIOBJ old_bitmap_ = nullptr;
     void* bits_ = nullptr;
     int dib_w_ = 0, dib_h_ = 0;
+    uint32_t tray_callback_ = 0;
 };
 
 HWND HandleOf(DesktopWindow& window) {
@@ -231,6 +246,7 @@ public:
     bool Add(DesktopWindow& owner, int icon_id, uint32_t callback_message, const std::string& tip) override {
         HWND hwnd = HandleOf(owner);
         if (!hwnd) return false;
+        static_cast<Win32Window&>(owner).SetTrayCallback(callback_message);
         data_ = {};
         data_.cbSize = sizeof data_;
         data_.hWnd = hwnd;
@@ -253,7 +269,7 @@ public:
         return Shell_NotifyIconW(NIM_DELETE, &data_) != FALSE;
     }
     void TrackPopupMenu(DesktopWindow& owner, const std::vector<MenuItem>& items, gfx::Point at,
-                        unsigned flags) override {
+                        MenuCorner corner) override {
         HWND hwnd = HandleOf(owner);
         if (!hwnd) return;
         HMENU menu = CreatePopupMenu();
@@ -264,7 +280,7 @@ public:
         // The foreground switch and the empty message afterwards let the menu close when the user
         // clicks elsewhere; the chosen command arrives as WM_COMMAND.
         SetForegroundWindow(hwnd);
-        ::TrackPopupMenu(menu, flags, at.x, at.y, 0, hwnd, nullptr);
+        ::TrackPopupMenu(menu, MenuAlignment(corner), at.x, at.y, 0, hwnd, nullptr);
         PostMessageW(hwnd, WM_NULL, 0, 0);
         DestroyMenu(menu);
     }
@@ -276,6 +292,25 @@ private:
 }  // namespace
 
 void* NativeHandle(DesktopWindow& window) { return HandleOf(window); }
+
+std::optional<TrayEvent> TrayEventOfShell(uint32_t mouse_message) {
+    switch (mouse_message) {
+        case WM_LBUTTONDOWN: return TrayEvent::LeftDown;
+        case WM_LBUTTONDBLCLK: return TrayEvent::LeftDoubleClick;
+        case WM_RBUTTONDOWN: return TrayEvent::RightDown;
+        default: return std::nullopt;
+    }
+}
+
+unsigned MenuAlignment(MenuCorner corner) {
+    switch (corner) {
+        case MenuCorner::TopLeft: return TPM_LEFTALIGN | TPM_TOPALIGN;
+        case MenuCorner::TopRight: return TPM_RIGHTALIGN | TPM_TOPALIGN;
+        case MenuCorner::BottomLeft: return TPM_LEFTALIGN | TPM_BOTTOMALIGN;
+        case MenuCorner::BottomRight: return TPM_RIGHTALIGN | TPM_BOTTOMALIGN;
+    }
+    return TPM_LEFTALIGN | TPM_TOPALIGN;
+}
 
 Win32Desktop::Win32Desktop() = default;
 

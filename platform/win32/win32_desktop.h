@@ -2,6 +2,7 @@
 // and modal loops, the notification-area icon, the single-copy mutex and message boxes.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,10 @@ public:
     std::unique_ptr<TrayIcon> CreateTrayIcon() override;
     LockResult CreateNamedLock(const std::string& name) override;
     bool PostToWindowOfClass(const std::string& class_name, uint32_t message) override;
+    // The system's own menus and message boxes.
+    bool HasNativePopups() override { return true; }
     void MessageBox(const std::string& text, const std::string& caption) override;
+    std::unique_ptr<DesktopWindow> CreatePopupWindow(const WindowSpec&, WindowEvents&) override { return nullptr; }
 
 private:
     struct Frame {
@@ -42,5 +46,11 @@ private:
 
 // The native handle (HWND) of a window this desktop created; null for any other window.
 void* NativeHandle(DesktopWindow& window);
+
+// The tray event of a mouse message the shell reports on the icon; none for messages not used.
+std::optional<TrayEvent> TrayEventOfShell(uint32_t mouse_message);
+// TrackPopupMenu's alignment flags for a menu corner (TPM_RIGHTALIGN | TPM_BOTTOMALIGN, 0x28,
+// for the bottom-right corner).
+unsigned MenuAlignment(MenuCorner corner);
 
 }  // namespace mivo::platform::win32

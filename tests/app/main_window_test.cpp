@@ -222,7 +222,7 @@ TEST_F(MainWindow, TrayPressOpensTheMenuAtTheCursor) {
             EXPECT_EQ(menu.items[1].command, kCmdExit);
             EXPECT_EQ(menu.items[1].text, "退出程序");
             EXPECT_EQ(menu.at, SimDesktop::kTrayPoint);
-            EXPECT_EQ(menu.flags, 0x28u);
+            EXPECT_EQ(menu.corner, platform::MenuCorner::BottomRight);  // above and left of the cursor
         },
     });
 }

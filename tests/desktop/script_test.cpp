@@ -64,10 +64,11 @@ private:
 
     void Wire() {
         main_events_.on_message = [this](uint32_t message, intptr_t lparam) {
-            if (message == 2028 || (message == 2027 && lparam == 0x203)) ShowMain();
-            if (message == 2027 && (lparam == 0x201 || lparam == 0x204)) {
+            const auto event = static_cast<TrayEvent>(lparam);
+            if (message == 2028 || (message == 2027 && event == TrayEvent::LeftDoubleClick)) ShowMain();
+            if (message == 2027 && (event == TrayEvent::LeftDown || event == TrayEvent::RightDown)) {
                 tray_->TrackPopupMenu(*main_, {{32772, "设置米沃鼠标"}, {32774, "退出程序"}},
-                                      desktop_.CursorPos(), 0x28);
+                                      desktop_.CursorPos(), MenuCorner::BottomRight);
             }
         };
         main_events_.on_menu = [this](int command) {
@@ -129,7 +130,7 @@ TEST_F(ScriptRunTest, TrayMenuExitEndsTheProgramWithZeroAndLeavesTheRestUnused) 
     EXPECT_EQ(code, 0);
     EXPECT_EQ(app.main_result, 0);
     EXPECT_FALSE(app.check_result.has_value());
-    EXPECT_THAT(app.main_events_.Only("m"), ElementsAre("msg 2027 133 516", "menu 32774"));
+    EXPECT_THAT(app.main_events_.Only("m"), ElementsAre("msg 2027 133 3", "menu 32774"));
     EXPECT_EQ(Lines("script.unused"), (std::vector<std::string>{"1 from line 3"}));
     EXPECT_EQ(Lines("app.exit"), (std::vector<std::string>{"0"}));
     EXPECT_EQ(Lines("tray.delete"), (std::vector<std::string>{"133"}));
@@ -157,7 +158,7 @@ TEST_F(ScriptRunTest, DeviceCheckRunsInsideStartUpThenSecondCopyShowsTheHiddenMa
     EXPECT_LT(IndexOf("post KorvexMivoConfigMain 2028"), IndexOf("second-copy.exit"));
     EXPECT_LT(IndexOf("second-copy.exit"), IndexOf("window.show main"));
 
-    EXPECT_EQ(Lines("input.ignored"), (std::vector<std::string>{"main move hidden", "tray 515 no-icon"}));
+    EXPECT_EQ(Lines("input.ignored"), (std::vector<std::string>{"main move hidden", "tray dblclick no-icon"}));
     // The poll timer ran through the wait, and the double click arrived as the system sends it.
     EXPECT_THAT(app.main_events_.Only("timer"), ElementsAre("timer 1000 @700", "timer 1000 @1400"));
     EXPECT_THAT(app.main_events_.Only("d"), ElementsAre("down 2 2", "dblclk 2 2"));

@@ -361,8 +361,9 @@ TEST_F(SimDesktopTest, TrayEventsReachTheOwnerAndMenuCommandsComeFromTheTrackedM
     EXPECT_FALSE(tray->Add(*w, 133, 2027, "again"));  // the icon exists already
 
     a.on_message = [&](uint32_t message, intptr_t lparam) {
-        if (message == 2027 && lparam == 0x204) {
-            tray->TrackPopupMenu(*w, {{32772, "设置米沃鼠标"}, {32774, "退出程序"}}, desktop.CursorPos(), 0x28);
+        if (message == 2027 && lparam == static_cast<intptr_t>(TrayEvent::RightDown)) {
+            tray->TrackPopupMenu(*w, {{32772, "设置米沃鼠标"}, {32774, "退出程序"}}, desktop.CursorPos(),
+                                 MenuCorner::BottomRight);
         }
     };
     EXPECT_FALSE(desktop.ChooseMenu(32774));  // no menu is open
@@ -373,14 +374,18 @@ TEST_F(SimDesktopTest, TrayEventsReachTheOwnerAndMenuCommandsComeFromTheTrackedM
     EXPECT_FALSE(desktop.ChooseMenu(1));  // not in the menu
     EXPECT_TRUE(desktop.ChooseMenu(32774));
     EXPECT_FALSE(desktop.Menu().has_value());
+    // A command posted as a menu's choice arrives the same way, from the loop.
+    w->PostMenuCommand(32772);
+    EXPECT_THAT(a.Only("m"), ElementsAre("msg 2027 133 3", "menu 32774"));
+    desktop.Pump();
 
     EXPECT_TRUE(tray->Delete());
     EXPECT_FALSE(tray->Delete());
-    EXPECT_THAT(a.Only("m"), ElementsAre("msg 2027 133 516", "menu 32774"));
+    EXPECT_THAT(a.Only("m"), ElementsAre("msg 2027 133 3", "menu 32774", "menu 32772"));
     EXPECT_EQ(Lines("tray.add"), (std::vector<std::string>{"133 岚隼 米沃"}));
     EXPECT_EQ(Lines("tray.menu"), (std::vector<std::string>{"main 1840 1060 32772,32774"}));
     EXPECT_EQ(Lines("tray.delete"), (std::vector<std::string>{"133"}));
-    EXPECT_EQ(Lines("input.ignored"), (std::vector<std::string>{"tray 513 no-icon", "menu 32774 no-menu",
+    EXPECT_EQ(Lines("input.ignored"), (std::vector<std::string>{"tray press no-icon", "menu 32774 no-menu",
                                                                 "menu 1 not-in-menu"}));
 }
 

@@ -12,6 +12,7 @@
 #include "recording_host.h"
 #include "toolkit/zyl_combox.h"
 #include "toolkit/zyl_page.h"
+#include "toolkit/zyl_popup.h"
 
 namespace mivo::test {
 namespace {
@@ -200,6 +201,23 @@ TEST_F(ComboxTest, OpenMenuIsPaintedWithTheHighlightedEntryBrightest) {
     EXPECT_EQ(brightest(2), 127u);
     EXPECT_EQ(gfx::Unpremultiply(frame.At(100, menu.m_rect.top + 5)), 0xFF66C2F4u);  // frame
     EXPECT_EQ(gfx::Unpremultiply(frame.At(101, menu.m_rect.bottom - 2)), 0xFF000000u);  // fill below the entries
+}
+
+// A popup the core draws is placed with the named corner on the point (the tray menu: bottom right).
+TEST(PlacePopup, PutsTheNamedCornerOnThePoint) {
+    using platform::MenuCorner;
+    const struct {
+        MenuCorner corner;
+        gfx::Rect expected;
+    } cases[] = {
+        {MenuCorner::TopLeft, {600, 500, 720, 570}},
+        {MenuCorner::TopRight, {480, 500, 600, 570}},
+        {MenuCorner::BottomLeft, {600, 430, 720, 500}},
+        {MenuCorner::BottomRight, {480, 430, 600, 500}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PlacePopup({600, 500}, {120, 70}, c.corner), c.expected) << static_cast<int>(c.corner);
+    }
 }
 
 }  // namespace

@@ -142,6 +142,30 @@ TEST_F(Win32DesktopTest, ModalLoopDeliversMessagesTimersAndCommandsUntilEndModal
     EXPECT_TRUE(IsWindow(hwnd));  // the close command never destroys the window
 }
 
+// The shell calls the icon's owner back with mouse messages: the window passes on the three it
+// uses as tray events and drops the rest; a posted menu command arrives as WM_COMMAND does.
+TEST_F(Win32DesktopTest, TrayCallbackCarriesTrayEventsAndMenuCommandsArriveAsTheMenusDo) {
+    auto window = desktop.CreateWindow(Spec("MivoTestTray"), events);
+    ASSERT_NE(window, nullptr);
+    HWND hwnd = static_cast<HWND>(NativeHandle(*window));
+    auto tray = desktop.CreateTrayIcon();
+    ASSERT_NE(tray, nullptr);
+    tray->Add(*window, 133, 2027, "tip");  // the shell may refuse it here; the callback is set either way
+    for (UINT mouse : {WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONDBLCLK, WM_LBUTTONUP, WM_RBUTTONDOWN}) {
+        PostMessageW(hwnd, 2027, 133, static_cast<LPARAM>(mouse));
+    }
+    window->PostMenuCommand(32774);
+    events.then = [&](const std::string& what) {
+        if (what == "menu 32774") desktop.EndModal(*window, 1);
+    };
+    EXPECT_EQ(desktop.RunModal(*window), 1);
+    tray->Delete();
+    const std::vector<std::string> expected = {"msg 2027 133 1", "msg 2027 133 2", "msg 2027 133 3", "menu 32774"};
+    EXPECT_EQ(events.seen, expected);
+    EXPECT_EQ(MenuAlignment(platform::MenuCorner::BottomRight), 0x28u);  // TPM_RIGHTALIGN | TPM_BOTTOMALIGN
+    EXPECT_EQ(MenuAlignment(platform::MenuCorner::TopLeft), 0u);
+}
+
 TEST_F(Win32DesktopTest, MouseAndKeysReachTheEvents) {
     auto window = desktop.CreateWindow(Spec("MivoTestInput"), events);
     ASSERT_NE(window, nullptr);

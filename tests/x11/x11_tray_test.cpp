@@ -1,5 +1,7 @@
-// X11 notification area, popup menu and message box, with a tray manager played by the test.
+// X11 notification area, and the toolkit's popup menu and message box in its popup windows, with a
+// tray manager played by the test.
 #include "x11_fixture.h"
+#include "toolkit/zyl_popup.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -134,8 +136,9 @@ TEST_F(X11Test, TrayIconDocksWithXEmbedAndReportsClicksToItsOwner) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     manager.Press(45, 45, Button1);
     RunFor(*window, events, 150);
-    EXPECT_EQ(events.lines, (std::vector<std::string>{"msg 2027 133 513", "msg 2027 133 515", "msg 2027 133 516",
-                                                      "msg 2027 133 513"}));
+    // The TrayEvent in lparam: left press 1, double click 2, right press 3.
+    EXPECT_EQ(events.lines, (std::vector<std::string>{"msg 2027 133 1", "msg 2027 133 2", "msg 2027 133 3",
+                                                      "msg 2027 133 1"}));
 
     EXPECT_TRUE(tray->Delete());
     XSync(display_, False);
@@ -165,7 +168,7 @@ TEST_F(X11Test, TrayIconSizeSetByTheHostIsBounded) {
     const auto start = std::chrono::steady_clock::now();
     RunFor(*window, events, 150);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    EXPECT_EQ(events.lines, std::vector<std::string>{"msg 2027 133 513"});
+    EXPECT_EQ(events.lines, std::vector<std::string>{"msg 2027 133 1"});
     EXPECT_TRUE(tray->Delete());
     XSync(display_, False);
 }
@@ -213,7 +216,8 @@ protected:
         });
         events.on_timer[1] = [&] {
             owner->KillTimer(1);
-            tray->TrackPopupMenu(*owner, {{32772, "设置米沃鼠标"}, {32774, "退出程序"}, {5, "third"}}, {600, 500}, 0x28);
+            TrackPopupMenu(*desktop_, *tray, *owner, {{32772, "设置米沃鼠标"}, {32774, "退出程序"}, {5, "third"}},
+                           {600, 500}, platform::MenuCorner::BottomRight);
             events.lines.push_back("returned");
             owner->SetTimer(2, 50);
         };
@@ -232,8 +236,10 @@ TEST_F(PopupTest, PopupMenuChoiceArrivesAsAMenuCommand) {
         // Right- and bottom-aligned on the point.
         EXPECT_EQ(at.x + at.width, 600);
         EXPECT_EQ(at.y + at.height, 500);
-        // The second row (2 + 22 .. 2 + 44).
-        ClickAt(user, at.x + 30, at.y + 35);
+        // The toolkit's menu: three rows of height h from the row below the top frame line, 3 more
+        // rows below them and the bottom frame line. The middle of the second row:
+        const int h = (at.height - 5) / 3;
+        ClickAt(user, at.x + 30, at.y + 1 + h + h / 2);
     });
     EXPECT_EQ(lines, (std::vector<std::string>{"returned", "menu 32774"}));
 }
@@ -275,7 +281,7 @@ TEST_F(X11Test, MessageBoxReturnsWhenItsOkButtonIsClicked) {
         }
         XCloseDisplay(display);
     });
-    desktop_->MessageBox("CreateDispatch() failed w/error 0x80070002", "mivo-config");
+    ShowMessageBox(*desktop_, "CreateDispatch() failed w/error 0x80070002", "mivo-config");
     user.join();
     EXPECT_TRUE(guard_events.lines.empty()) << "the box did not close";
     EXPECT_GE(clicks, 1);
