@@ -2,10 +2,13 @@
 // the transfers between the settings record and the controls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 #include <vector>
 
 #include "app_fixture.h"
+#include "auxiliary/reset_dlg.h"
 #include "content/layout.h"
 #include "content/main_controls.h"
 #include "content/window_settings.h"
@@ -240,6 +243,45 @@ TEST(MainControls, DropDownsShowTheirFunctionsAndOnlyButtonsThreeToSixOpen) {
     EXPECT_EQ(d51->m_pMenu->m_bOpen, 0);
     EXPECT_EQ(w.host.OnLButtonDown(500, 250), 1);
     EXPECT_EQ(d53->m_pMenu->m_bOpen, 1);
+}
+
+// The sliders cover exactly the values their profile keys allow.
+TEST(MainControls, SliderRangesAreTheProfileKeyRanges) {
+    BuiltWindow w;
+    for (const auto& [id, key] : {std::pair{ctrl::kScrollSpeedSlider, "ScrollSpeed"},
+                                  std::pair{ctrl::kPointerSpeedSlider, "PointerSpeed"},
+                                  std::pair{ctrl::kDoubleClickSpeedSlider, "DClickSpeed"}}) {
+        auto* slider = dynamic_cast<CZylSlider*>(w.host.FindCtrl(id));
+        ASSERT_NE(slider, nullptr) << key;
+        EXPECT_EQ(slider->m_nMin, FindProfileKey(key)->low) << key;
+        EXPECT_EQ(slider->m_nMax, FindProfileKey(key)->high) << key;
+    }
+}
+
+// The named controls that scripts reach exist where the name table says, each name and ID once.
+TEST(ControlIds, NamedControlsExistInTheirWindows) {
+    std::set<std::string_view> names;
+    std::set<int> ids;
+    for (const ctrl::ControlName& c : ctrl::kControlNames) {
+        SCOPED_TRACE(std::string(c.name));
+        EXPECT_TRUE(names.insert(c.name).second);
+        EXPECT_TRUE(ids.insert(c.id).second);
+        std::span<const DialogButton> buttons;
+        switch (c.window) {
+            case ctrl::ControlWindow::Main:
+                EXPECT_NE(content::FindControlRow(c.id), nullptr);
+                continue;
+            case ctrl::ControlWindow::DeviceCheck: buttons = kDeviceCheckButtons; break;
+            case ctrl::ControlWindow::Reset: buttons = kResetButtons; break;
+        }
+        EXPECT_TRUE(std::ranges::any_of(buttons, [&](const DialogButton& b) { return b.id == c.id; }));
+    }
+    // IDs are unique across the main window's tables.
+    std::set<int> all;
+    for (auto table : {content::FrameControls(), content::MainPageControls(), content::AdvancedPageControls(),
+                       content::SupportPageControls()}) {
+        for (const CtrlSpec& row : table) EXPECT_TRUE(all.insert(row.id).second) << row.id;
+    }
 }
 
 TEST(MainControls, VersionLabelsDependOnTheMouseAtCreation) {
