@@ -102,7 +102,7 @@ int CMouseConfigDlg::DoModal() {
     window_spec.double_clicks = true;
     m_window = desktop->CreateWindow(window_spec, *m_events);
     if (!m_window) {
-        platform::Report("window.create_failed", "main");
+        platform::Report("window.create-failed", "main");
         return 0;
     }
 
@@ -151,7 +151,7 @@ bool CMouseConfigDlg::OnInitDialog() {
             m_resetDlg = std::move(dialog);
             m_resetDialogVisible = [this] { return m_resetDlg && m_resetDlg->IsVisible(); };
         } else {
-            platform::Report("window.create_failed", "reset");
+            platform::Report("window.create-failed", "reset");
         }
     }
     return true;
@@ -220,7 +220,7 @@ void CMouseConfigDlg::AddTrayIcon() {
         if (m_tray->Add(*m_window, kTrayIconId, WM_TRAY_NOTIFY, kTrayTip)) return;
         if (clock) clock->Sleep(1);
     }
-    platform::Report("tray.add_failed", std::to_string(kTrayAddAttempts));
+    platform::Report("tray.add-gave-up", std::to_string(kTrayAddAttempts));
 }
 
 void CMouseConfigDlg::ShowMain() {

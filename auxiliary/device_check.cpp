@@ -43,7 +43,7 @@ bool CSkinnedDialog::Create(platform::Desktop& desktop, platform::DesktopWindow*
     window_spec.double_clicks = false;
     m_window = desktop.CreateWindow(window_spec, *m_events);
     if (!m_window) {
-        platform::Report("window.create_failed", m_name);
+        platform::Report("window.create-failed", m_name);
         return false;
     }
     OnInitDialog();

@@ -30,7 +30,7 @@ std::future<void> OpenUrl(std::string_view url) {
         }).detach();
     } catch (const std::system_error& e) {
         // The promise went with the lambda that could not start; the future reports it as broken.
-        platform::Report("url.thread_failed", std::string(url) + " " + e.what());
+        platform::Report("url.thread-failed", std::string(url) + " " + e.what());
     }
     return finished;
 }

@@ -142,7 +142,7 @@ struct X11Desktop::Impl {
         display = XOpenDisplay(name);
         if (!display) {
             const char* shown = name ? name : std::getenv("DISPLAY");
-            Report("x11.open_display", shown ? shown : "(unset)");
+            Report("x11.open-display", shown ? shown : "(unset)");
             return false;
         }
         XSetErrorHandler(&OnXError);
@@ -157,7 +157,7 @@ struct X11Desktop::Impl {
         } else {
             visual = DefaultVisual(display, screen);
             depth = DefaultDepth(display, screen);
-            Report("x11.no_argb_visual", std::to_string(depth));
+            Report("x11.no-argb-visual", std::to_string(depth));
         }
         auto atom = [this](const char* n) { return XInternAtom(display, n, False); };
         wm_protocols = atom("WM_PROTOCOLS");
@@ -842,7 +842,7 @@ public:
         Display* dpy = d_.display;
         const ::Window manager = XGetSelectionOwner(dpy, d_.tray_selection);
         if (manager == None) {
-            if (!reported_no_manager_) Report("x11.tray_none", std::to_string(d_.screen));
+            if (!reported_no_manager_) Report("x11.tray-none", std::to_string(d_.screen));
             reported_no_manager_ = true;
             return false;
         }
@@ -871,7 +871,7 @@ public:
                                      depth, InputOutput, visual, CWBackPixel | CWBorderPixel | CWColormap | CWEventMask,
                                      &attributes);
         if (!icon_window_) {
-            Report("x11.tray_window", std::to_string(icon_id));
+            Report("x11.tray-window", std::to_string(icon_id));
             return false;
         }
         gc_ = XCreateGC(dpy, icon_window_, 0, nullptr);
@@ -884,7 +884,7 @@ public:
         XClassHint class_hint{res_name, res_class};
         XSetClassHint(dpy, icon_window_, &class_hint);
         picture_ = d_.LoadIcon(icon_id, size_);
-        if (picture_.IsNull()) Report("x11.tray_icon_missing", std::to_string(icon_id));
+        if (picture_.IsNull()) Report("x11.tray-icon-missing", std::to_string(icon_id));
         d_.targets[icon_window_] = this;
 
         SendClientMessage(dpy, manager, NoEventMask, manager, d_.tray_opcode,
@@ -1153,7 +1153,7 @@ bool X11Desktop::PostToWindowOfClass(const std::string& class_name, uint32_t mes
         if (target) break;
     }
     if (!target) {
-        Report("x11.post_none", class_name + " " + std::to_string(message));
+        Report("x11.post-none", class_name + " " + std::to_string(message));
         return false;
     }
     const Status sent =
@@ -1207,7 +1207,7 @@ std::filesystem::path LockFolder() {
     const uid_t uid = ::getuid();
     const std::filesystem::path folder = "/tmp/mivo-" + std::to_string(uid);
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        Report("x11.lock_folder", folder.string() + " " + std::to_string(errno));
+        Report("x11.lock-folder", folder.string() + " " + std::to_string(errno));
         return {};
     }
     // Someone else may have made the name first in the shared /tmp: it must be our own private
@@ -1215,7 +1215,7 @@ std::filesystem::path LockFolder() {
     struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid ||
         (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-        Report("x11.lock_folder", folder.string() + " not-private");
+        Report("x11.lock-folder", folder.string() + " not-private");
         return {};
     }
     return folder;

@@ -87,7 +87,7 @@ TEST(Program, StartWithTheMouseShowsTheWindowAndTheIcon) {
     EXPECT_TRUE(r.Has("tray.add 133 岚隼 米沃"));
     EXPECT_TRUE(r.Has("timer.set main 1000 700"));
     EXPECT_TRUE(r.Has("window.show main"));
-    EXPECT_FALSE(r.Has("window.show.vetoed"));
+    EXPECT_FALSE(r.Has("window.show-vetoed"));
     // The icon goes before the window when the program ends.
     const size_t gone = r.Find("tray.delete 133");
     ASSERT_NE(gone, npos);
