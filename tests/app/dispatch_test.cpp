@@ -10,7 +10,6 @@
 
 #include "app/mouse_config_dlg.h"
 #include "app_fixture.h"
-#include "resources/control_ids.h"
 #include "auxiliary/sound.h"
 #include "auxiliary/support.h"
 #include "base/ini_file.h"
@@ -18,6 +17,7 @@
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_shell.h"
 #include "platform/sim/sim_sound.h"
+#include "resources/control_ids.h"
 #include "resources/language.h"
 #include "settings/profile.h"
 #include "toolkit/zyl_button.h"

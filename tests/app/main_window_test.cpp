@@ -8,12 +8,12 @@
 
 #include "app/mouse_config_dlg.h"
 #include "app_fixture.h"
-#include "resources/control_ids.h"
 #include "content/layout.h"
 #include "gfx/canvas.h"
 #include "gfx/text.h"
 #include "platform/linux/fonts_linux.h"
 #include "platform/sim/sim_desktop.h"
+#include "resources/control_ids.h"
 #include "resources/language.h"
 #include "resources/skin.h"
 #include "toolkit/zyl_button.h"
