@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "app/program.h"
 #include "app_fixture.h"
 #include "base/ini_file.h"
+#include "content/layout.h"
 #include "device/apply.h"
 #include "resources/control_ids.h"
 #include "resources/language.h"
@@ -246,6 +248,17 @@ TEST(Program, DemoScriptTakesTheThreePageScreenshots) {
     std::ifstream in(script);
     ASSERT_TRUE(in) << script;
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Its clicks land on the three page tabs in turn, where the control table places them.
+    std::vector<int> tabs;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        int x = 0, y = 0;
+        if (std::sscanf(line.c_str(), "click main %d %d", &x, &y) != 2) continue;
+        for (int id : {ctrl::kMainTab, ctrl::kAdvancedTab, ctrl::kSupportTab}) {
+            if (content::FindControlRow(id)->rect.Contains(x, y)) tabs.push_back(id);
+        }
+    }
+    EXPECT_EQ(tabs, (std::vector<int>{ctrl::kMainTab, ctrl::kAdvancedTab, ctrl::kSupportTab}));
     const RunResult r = p.Run(text, {"--screenshot-dir", shots.string()});
     EXPECT_EQ(r.code, 0);
     EXPECT_FALSE(r.Has("input.ignored"));
