@@ -379,7 +379,8 @@ int CmdApply(Session& s, const Options& o, std::string_view host) {
     });
     if (!saved) s.err << "mivoctl: warning: cannot write the profile " << ProfilePath().string() << '\n';
     for (const ReplacedValue& r : result.replaced) {
-        const bool code = r.key != "HandedMode";
+        const ProfileKey* key = FindProfileKey(r.key);
+        const bool code = key && key->button != 0;  // button codes show in hex
         s.out << "replaced " << r.key << ' '
               << (code ? Hex2(static_cast<unsigned>(r.was)) : std::to_string(r.was)) << " -> "
               << (code ? Hex2(static_cast<unsigned>(r.now)) : std::to_string(r.now))
