@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/hid.h"
 #include "platform/platform.h"
+#include "resources/control_ids.h"
 #include "resources/language.h"
 #include "resources/skin.h"
 #include "settings/pointer.h"
@@ -38,27 +39,8 @@ constexpr uint32_t kWhiteBgr = 0x00FFFFFF;
 constexpr uint32_t kGreyBgr = 0x00B4B4B4;
 constexpr char kTextFace[] = "Tahoma";
 
-constexpr int kMinimiseButtonId = 2;
-constexpr int kCloseButtonId = 3;
-constexpr int kMainTabId = 4;
-constexpr int kAdvancedTabId = 5;
-constexpr int kSupportTabId = 6;
-constexpr int kOkButtonId = 7;
-constexpr int kApplyButtonId = 8;
-constexpr int kCancelButtonId = 9;
-constexpr int kMainPageId = 11;
-constexpr int kAdvancedPageId = 12;
-constexpr int kSupportPageId = 13;
-constexpr int kScrollSpeedSliderId = 14;
-constexpr int kDoubleClickAnimationId = 39;
-constexpr int kResetButtonId = 40;
-constexpr int kScrollSpeedUpId = 41;
-constexpr int kScrollSpeedDownId = 42;
-constexpr int kBreathingAnimationId = 48;
-constexpr int kFirstKeyDropDownId = 50;
-constexpr int kDpiSlotCount = 7;
 // A slot's selector is its marker's ID + 7.
-constexpr int kMarkerToSelector = content::kFirstDpiSelectorId - content::kFirstDpiMarkerId;
+constexpr int kMarkerToSelector = ctrl::kFirstDpiSelector - ctrl::kFirstDpiMarker;
 
 platform::Desktop* CurrentDesktop() { return platform::Current().desktop; }
 
@@ -90,7 +72,7 @@ CMouseConfigDlg::CMouseConfigDlg(std::string command_line)
     : m_commandLine(std::move(command_line)),
       m_events(std::make_unique<Events>(*this)),
       m_alive(std::make_shared<CMouseConfigDlg*>(this)) {
-    m_pBkImage = GetSkinImage(0, 0);
+    m_pBkImage = GetSkinImage(ctrl::kMainBackground, 0);
     m_trayMenu = {{kCmdShowMain, "设置米沃鼠标"}, {kCmdExit, "退出程序"}};
 }
 
@@ -120,7 +102,7 @@ int CMouseConfigDlg::DoModal() {
     window_spec.remote_message = WM_SHOW_MAIN;  // a second copy's show request
     m_window = desktop->CreateWindow(window_spec, *m_events);
     if (!m_window) {
-        platform::Report("window.create_failed", "main");
+        platform::Report("window.create-failed", "main");
         return 0;
     }
 
@@ -168,7 +150,7 @@ bool CMouseConfigDlg::OnInitDialog() {
             m_resetDlg = std::move(dialog);
             m_resetDialogVisible = [this] { return m_resetDlg && m_resetDlg->IsVisible(); };
         } else {
-            platform::Report("window.create_failed", "reset");
+            platform::Report("window.create-failed", "reset");
         }
     }
     return true;
@@ -179,13 +161,13 @@ ApplyResult CMouseConfigDlg::ApplySettings() {
         // The forced codes replace the user's choice for buttons 1 and 2 in the drop-downs too,
         // so reading the controls back keeps them.
         for (int i = 0; i < 2; ++i) {
-            if (auto* combo = dynamic_cast<CZylComboxButton*>(FindCtrl(kFirstKeyDropDownId + i))) {
+            if (auto* combo = dynamic_cast<CZylComboxButton*>(FindCtrl(ctrl::kFirstKeyDropDown + i))) {
                 combo->SelectById(settings.Key[static_cast<size_t>(i)]);
             }
         }
         // A handedness the window could not show (neither selector on) was replaced by the apply:
         // the selectors show the one that was sent, at the next composition.
-        for (const auto& [id, mode] : {std::pair{44, 1}, std::pair{43, 2}}) {
+        for (const auto& [id, mode] : {std::pair{ctrl::kLeftHanded, 1}, std::pair{ctrl::kRightHanded, 2}}) {
             if (auto* selector = dynamic_cast<CZylSelector*>(FindCtrl(id))) {
                 selector->m_bOn = settings.HandedMode == mode ? 1 : 0;
             }
@@ -227,7 +209,7 @@ void CMouseConfigDlg::AddTrayIcon() {
         if (m_tray->Add(*m_window, kTrayIconId, WM_TRAY_NOTIFY, kTrayTip)) return;
         if (clock) clock->Sleep(1);
     }
-    platform::Report("tray.add_failed", std::to_string(kTrayAddAttempts));
+    platform::Report("tray.add-gave-up", std::to_string(kTrayAddAttempts));
 }
 
 void CMouseConfigDlg::ShowMain() {
@@ -243,8 +225,8 @@ void CMouseConfigDlg::PollDpi(int force) {
     }
     if (result.status != PollStatus::Update) return;
     content::HideDpiMarkers(*this);
-    if (result.code >= 1 && result.code <= 7) {
-        if (CBaseCtrl* marker = FindCtrl(content::kFirstDpiMarkerId + result.code - 1)) marker->SetVisible(1);
+    if (result.code >= 1 && result.code <= ctrl::kDpiSlotCount) {
+        if (CBaseCtrl* marker = FindCtrl(ctrl::kFirstDpiMarker + result.code - 1)) marker->SetVisible(1);
         Redraw();
         m_settings.CurDPI = result.dpi;
     }
@@ -257,10 +239,10 @@ void CMouseConfigDlg::OnCtrlHover(int id) {
 }
 
 void CMouseConfigDlg::OnComboHover(int id) {
-    auto* picture = dynamic_cast<CZylImage*>(FindCtrl(content::kAssignmentPictureId));
+    auto* picture = dynamic_cast<CZylImage*>(FindCtrl(ctrl::kAssignmentPicture));
     if (!picture) return;
-    if (id >= 50 && id <= 55) {
-        const size_t k = static_cast<size_t>(id - 50);
+    if (id >= ctrl::kFirstKeyDropDown && id < ctrl::kFirstKeyDropDown + ctrl::kKeyDropDownCount) {
+        const size_t k = static_cast<size_t>(id - ctrl::kFirstKeyDropDown);
         if (picture->m_pictures.size() > k) picture->SetPictureIndex(static_cast<int>(k));
         picture->SetVisible(1);
     } else {
@@ -270,84 +252,84 @@ void CMouseConfigDlg::OnComboHover(int id) {
 
 void CMouseConfigDlg::OnCtrlClick(int id) {
     switch (id) {
-        case kMinimiseButtonId:
+        case ctrl::kMinimise:
             if (m_window) m_window->Minimise();
             PollDpi(1);
             return;
-        case kCloseButtonId:
-        case kCancelButtonId:
+        case ctrl::kClose:
+        case ctrl::kCancel:
             // The controls keep what the user set; nothing is saved or sent.
             if (m_window) m_window->Hide();
             PollDpi(1);
             return;
-        case kMainTabId:
-        case kAdvancedTabId:
-        case kSupportTabId:
+        case ctrl::kMainTab:
+        case ctrl::kAdvancedTab:
+        case ctrl::kSupportTab:
             SelectTab(id);
             return;
-        case kOkButtonId:
+        case ctrl::kOk:
             content::StoreFromControls(*this, m_settings);
             ApplySettings();
             if (m_window) m_window->Hide();
             return;
-        case kApplyButtonId:
+        case ctrl::kApply:
             m_apply.ApplyDone = 0;
-            if (CBaseCtrl* apply = FindCtrl(kApplyButtonId)) apply->SetEnabled(0);
+            if (CBaseCtrl* apply = FindCtrl(ctrl::kApply)) apply->SetEnabled(0);
             content::StoreFromControls(*this, m_settings);
             ApplySettings();
             // The button comes back at the timer's first tick after the apply has ended.
             if (m_window) m_window->SetTimer(kApplyTimerId, kApplyTimerMs);
             return;
-        case content::kLanguageButtonId:
-            if (CBaseCtrl* menu = FindCtrl(content::kLanguageMenuId)) menu->SetVisible(1);
+        case ctrl::kLanguageButton:
+            if (CBaseCtrl* menu = FindCtrl(ctrl::kLanguageMenu)) menu->SetVisible(1);
             Redraw();
             return;
-        case 17:
-        case 18:
-            SetSelectorGroup({17, 18}, id);
+        case ctrl::kScrollByLines:
+        case ctrl::kScrollByPage:
+            SetSelectorGroup({ctrl::kScrollByLines, ctrl::kScrollByPage}, id);
             return;
-        case 19:
-        case 20:
-        case 21:
-        case 22:
-            SetSelectorGroup({19, 20, 21, 22}, id);
+        case ctrl::kRate125:
+        case ctrl::kRate250:
+        case ctrl::kRate500:
+        case ctrl::kRate1000:
+            SetSelectorGroup({ctrl::kRate125, ctrl::kRate250, ctrl::kRate500, ctrl::kRate1000}, id);
             return;
-        case kResetButtonId:
+        case ctrl::kResetButton:
             ShowResetDialog();
             return;
-        case kScrollSpeedUpId:
+        case ctrl::kScrollSpeedUp:
             StepScrollSpeed(+1);
             return;
-        case kScrollSpeedDownId:
+        case ctrl::kScrollSpeedDown:
             StepScrollSpeed(-1);
             return;
-        case 43:
-        case 44:
-            SetSelectorGroup({43, 44}, id);
+        case ctrl::kRightHanded:
+        case ctrl::kLeftHanded:
+            SetSelectorGroup({ctrl::kRightHanded, ctrl::kLeftHanded}, id);
             return;
-        case 45:
-        case 46:
-        case 47:
-            SetSelectorGroup({45, 46, 47}, id);
+        case ctrl::kLightAlwaysOn:
+        case ctrl::kLightBreathing:
+        case ctrl::kLightOff:
+            SetSelectorGroup({ctrl::kLightAlwaysOn, ctrl::kLightBreathing, ctrl::kLightOff}, id);
             return;
-        case 56:
+        case ctrl::kUpdatesButton:
             OpenPage(kProductPageUrl);
             return;
-        case 57:
+        case ctrl::kSupportSiteButton:
             OpenPage(kSupportPageUrl);
             return;
-        case 59:
+        case ctrl::kSupportFormButton:
             OpenPage(kSupportFormUrl);
             return;
-        case 58:
-        case 60:
+        case ctrl::kMailButton:
+        case ctrl::kSecondMailButton:
             SendSupportMail(kSupportMailAddress);
             return;
         default:
             break;
     }
 
-    if (id >= content::kFirstDpiMarkerId && id < content::kFirstDpiMarkerId + kDpiSlotCount) {
+    if (id >= ctrl::kFirstDpiMarker && id < ctrl::kFirstDpiMarker + ctrl::kDpiSlotCount) {
         // A marker can only move to a slot that is switched on; CurDPI follows at the next store.
         CBaseCtrl* marker = FindCtrl(id);
         auto* selector = dynamic_cast<CZylSelector*>(FindCtrl(id + kMarkerToSelector));
@@ -357,7 +339,7 @@ void CMouseConfigDlg::OnCtrlClick(int id) {
         Redraw();
         return;
     }
-    if (id >= content::kFirstDpiSelectorId && id < content::kFirstDpiSelectorId + kDpiSlotCount) {
+    if (id >= ctrl::kFirstDpiSelector && id < ctrl::kFirstDpiSelector + ctrl::kDpiSlotCount) {
         // The current slot cannot be switched off.
         auto* selector = dynamic_cast<CZylSelector*>(FindCtrl(id));
         CBaseCtrl* marker = FindCtrl(id - kMarkerToSelector);
@@ -375,14 +357,14 @@ void CMouseConfigDlg::OnCtrlClick(int id) {
 
 void CMouseConfigDlg::SelectTab(int tab) {
     const std::pair<int, int> tabs[] = {
-        {kMainTabId, kMainPageId}, {kAdvancedTabId, kAdvancedPageId}, {kSupportTabId, kSupportPageId}};
+        {ctrl::kMainTab, ctrl::kMainPage}, {ctrl::kAdvancedTab, ctrl::kAdvancedPage}, {ctrl::kSupportTab, ctrl::kSupportPage}};
     for (const auto& [tab_id, page_id] : tabs) {
         if (CBaseCtrl* page = FindCtrl(page_id)) page->SetVisible(tab_id == tab ? 1 : 0);
         if (CBaseCtrl* button = FindCtrl(tab_id)) button->m_nState = tab_id == tab ? kStateSelected : kStateNormal;
     }
     // The breathing preview runs only while its page shows; its timer stops at the next tick.
-    if (auto* breathing = dynamic_cast<CZylAnimation*>(FindCtrl(kBreathingAnimationId))) {
-        breathing->m_bRunning = tab == kAdvancedTabId ? 1 : 0;
+    if (auto* breathing = dynamic_cast<CZylAnimation*>(FindCtrl(ctrl::kBreathingAnimation))) {
+        breathing->m_bRunning = tab == ctrl::kAdvancedTab ? 1 : 0;
         if (breathing->m_bRunning) breathing->Start();
     }
     Redraw();
@@ -396,7 +378,7 @@ void CMouseConfigDlg::SetSelectorGroup(std::initializer_list<int> group, int on_
 }
 
 void CMouseConfigDlg::StepScrollSpeed(int delta) {
-    if (auto* slider = dynamic_cast<CZylSlider*>(FindCtrl(kScrollSpeedSliderId))) {
+    if (auto* slider = dynamic_cast<CZylSlider*>(FindCtrl(ctrl::kScrollSpeedSlider))) {
         int value = slider->m_nPos + delta;
         if (value > slider->m_nMax) value = slider->m_nMax;
         if (value < slider->m_nMin) value = slider->m_nMin;
@@ -410,7 +392,7 @@ void CMouseConfigDlg::ShowResetDialog() {
 }
 
 void CMouseConfigDlg::StartCtrlTimer(int id) {
-    if (id != kDoubleClickAnimationId && id != kBreathingAnimationId) return;
+    if (id != ctrl::kDoubleClickAnimation && id != ctrl::kBreathingAnimation) return;
     auto* animation = dynamic_cast<CZylAnimation*>(FindCtrl(id));
     if (animation && m_window) m_window->SetTimer(id, animation->m_nInterval);
 }
@@ -440,7 +422,7 @@ void CMouseConfigDlg::OnWindowLButtonDown(int x, int y) {
 void CMouseConfigDlg::OnWindowMouseMove(int x, int y) {
     if (ResetDialogBlocks()) return;
     if (CZylDialog::OnMouseMove(x, y)) return;
-    CBaseCtrl* picture = FindCtrl(content::kAssignmentPictureId);
+    CBaseCtrl* picture = FindCtrl(ctrl::kAssignmentPicture);
     if (picture && picture->m_bVisible) {
         picture->SetVisible(0);
         // The host recomposed before the picture went; show the window without it.
@@ -464,7 +446,7 @@ void CMouseConfigDlg::OnWindowTimer(int id) {
     if (id == kPollTimerId) {
         PollDpi(0);
     } else if (id == kApplyTimerId) {
-        CBaseCtrl* apply = FindCtrl(kApplyButtonId);
+        CBaseCtrl* apply = FindCtrl(ctrl::kApply);
         // The button comes back once the apply has ended, whether or not the mouse took it:
         // an apply that failed must not leave it disabled until some later apply succeeds.
         if (m_apply.ApplyDone || !m_apply.ApplyBusy) {
@@ -473,7 +455,7 @@ void CMouseConfigDlg::OnWindowTimer(int id) {
         } else if (apply) {
             apply->SetEnabled(0);
         }
-    } else if (id == kDoubleClickAnimationId || id == kBreathingAnimationId) {
+    } else if (id == ctrl::kDoubleClickAnimation || id == ctrl::kBreathingAnimation) {
         auto* animation = dynamic_cast<CZylAnimation*>(FindCtrl(id));
         if (animation && animation->m_bRunning) {
             animation->Step();

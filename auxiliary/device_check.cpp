@@ -1,6 +1,7 @@
 // The small skinned dialog base and the device-check dialog.
 #include "auxiliary/device_check.h"
 
+#include <iterator>
 #include <utility>
 
 #include "platform/platform.h"
@@ -42,7 +43,7 @@ bool CSkinnedDialog::Create(platform::Desktop& desktop, platform::DesktopWindow*
     window_spec.double_clicks = false;
     m_window = desktop.CreateWindow(window_spec, *m_events);
     if (!m_window) {
-        platform::Report("window.create_failed", m_name);
+        platform::Report("window.create-failed", m_name);
         return false;
     }
     OnInitDialog();
@@ -98,7 +99,8 @@ void CSkinnedDialog::OnWindowCommand(platform::WindowCommand command) {
 // ---------------------------------------------------------------- device check
 
 CDeviceCheck::CDeviceCheck()
-    : CSkinnedDialog("devcheck", 84, {{kCloseButtonId, {273, 3, 301, 24}}, {kOkButtonId, {125, 114, 180, 136}}}) {}
+    : CSkinnedDialog("devcheck", ctrl::kDeviceCheckBackground,
+                     {std::begin(kDeviceCheckButtons), std::end(kDeviceCheckButtons)}) {}
 
 int CDeviceCheck::Run(platform::Desktop& desktop, platform::DesktopWindow* parent) {
     m_pParent = parent;
@@ -109,9 +111,9 @@ int CDeviceCheck::Run(platform::Desktop& desktop, platform::DesktopWindow* paren
 }
 
 void CDeviceCheck::OnCtrlClick(int id) {
-    if (id == kCloseButtonId) {
+    if (id == ctrl::kDeviceCheckClose) {
         EndDialog(1);
-    } else if (id == kOkButtonId) {
+    } else if (id == ctrl::kDeviceCheckOk) {
         EndDialog(2);
     }
 }

@@ -6,6 +6,7 @@
 
 #include "gfx/geometry.h"
 #include "platform/desktop.h"
+#include "resources/control_ids.h"
 #include "toolkit/zyl_dialog.h"
 
 namespace mivo {
@@ -70,13 +71,16 @@ private:
     std::unique_ptr<platform::DesktopWindow> m_window;
 };
 
+// The device-check dialog's buttons: close (ends it with 1) and OK (ends it with 2).
+inline constexpr DialogButton kDeviceCheckButtons[] = {
+    {ctrl::kDeviceCheckClose, {273, 3, 301, 24}},
+    {ctrl::kDeviceCheckOk, {125, 114, 180, 136}},
+};
+
 // Tells the user the mouse was not found. Run modally once by the main window, then discarded;
 // whichever button ends it, the caller carries on the same way.
 class CDeviceCheck final : public CSkinnedDialog {
 public:
-    static constexpr int kCloseButtonId = 85;  // top right corner, ends with 1
-    static constexpr int kOkButtonId = 86;     // lower middle, ends with 2
-
     CDeviceCheck();
 
     // Creates the window, runs it modally and destroys the window. Returns the end code (1 or 2),

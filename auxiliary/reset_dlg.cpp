@@ -1,6 +1,7 @@
 // The driver-reset dialog.
 #include "auxiliary/reset_dlg.h"
 
+#include <iterator>
 #include <utility>
 
 namespace mivo {
@@ -15,10 +16,7 @@ gfx::Rect ResetDialogPlace(const gfx::Rect& owner, const gfx::Rect& dialog) {
 }
 
 CResetDlg::CResetDlg(std::function<void()> onReset)
-    : CSkinnedDialog("reset", 80,
-                     {{kConfirmButtonId, {73, 200, 129, 225}},
-                      {kCancelButtonId, {136, 200, 233, 225}},
-                      {kCloseButtonId, {273, 3, 301, 24}}}),
+    : CSkinnedDialog("reset", ctrl::kResetBackground, {std::begin(kResetButtons), std::end(kResetButtons)}),
       m_onReset(std::move(onReset)) {}
 
 void CResetDlg::ShowOver(const gfx::Rect& owner_rect) {
@@ -30,13 +28,13 @@ void CResetDlg::ShowOver(const gfx::Rect& owner_rect) {
 
 void CResetDlg::OnCtrlClick(int id) {
     switch (id) {
-        case kConfirmButtonId:
+        case ctrl::kResetConfirm:
             // Hidden before the reset starts, so the dialog is gone while the settings are applied.
             EndDialog(1);
             if (m_onReset) m_onReset();
             break;
-        case kCancelButtonId:
-        case kCloseButtonId:
+        case ctrl::kResetCancel:
+        case ctrl::kResetClose:
             EndDialog(2);
             break;
         default:

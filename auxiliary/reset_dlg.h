@@ -11,15 +11,18 @@ namespace mivo {
 // than its owner.
 gfx::Rect ResetDialogPlace(const gfx::Rect& owner, const gfx::Rect& dialog);
 
+// The driver-reset dialog's buttons: confirm, cancel and close.
+inline constexpr DialogButton kResetButtons[] = {
+    {ctrl::kResetConfirm, {73, 200, 129, 225}},
+    {ctrl::kResetCancel, {136, 200, 233, 225}},
+    {ctrl::kResetClose, {273, 3, 301, 24}},
+};
+
 // Created hidden once by the main window and shown and hidden for its whole life (modeless).
 // Button 81 confirms: the dialog hides first, then calls the owner's reset; 82, 83, Escape and the
 // close command only hide it (end code 2), Enter hides it with 1 and resets nothing.
 class CResetDlg final : public CSkinnedDialog {
 public:
-    static constexpr int kConfirmButtonId = 81;  // lower left
-    static constexpr int kCancelButtonId = 82;   // lower middle
-    static constexpr int kCloseButtonId = 83;    // top right corner
-
     // `onReset` is the owner's ResetToDefaults; it runs on the UI thread after the dialog is hidden.
     explicit CResetDlg(std::function<void()> onReset);
 

@@ -36,7 +36,7 @@ Sound::~Sound() {
 
 void Sound::Play(const fs::path& path) {
     if (!m_pService) return;
-    if (!m_pService->Play(path)) platform::Report("sound.play_failed", path.string());
+    if (!m_pService->Play(path)) platform::Report("sound.play-failed", path.string());
     m_bPlaying = 1;
 }
 
@@ -52,7 +52,7 @@ fs::path SoundCopyFolder() {
         // Others may create names in the temporary folder: keep the copies in a folder of our own.
         base = paths->PrivateTempFolder();
         if (base.empty()) {
-            platform::Report("sound.unsafe_folder", temp.string());
+            platform::Report("sound.unsafe-folder", temp.string());
             return {};
         }
     }
@@ -60,7 +60,7 @@ fs::path SoundCopyFolder() {
     fs::create_directory(folder, ec);
     const fs::file_status st = fs::symlink_status(folder, ec);
     if (ec || st.type() != fs::file_type::directory) {
-        platform::Report("sound.unsafe_folder", folder.string());
+        platform::Report("sound.unsafe-folder", folder.string());
         return {};
     }
     return folder;
@@ -75,7 +75,7 @@ void PlaySoundFile(const fs::path& path) {
         std::error_code ec;
         // Never write through a link planted at the target name: replace the link itself.
         if (fs::is_symlink(fs::symlink_status(target, ec))) {
-            platform::Report("sound.link_removed", target.string());
+            platform::Report("sound.link-removed", target.string());
             fs::remove(target, ec);
         }
         // An older copy goes before the new one is made, and only when there is a new one to make:
@@ -84,10 +84,10 @@ void PlaySoundFile(const fs::path& path) {
         if (fs::is_regular_file(path, ec) && fs::exists(fs::symlink_status(target, ec))) fs::remove(target, ec);
         if (!fs::copy_file(path, target, ec) || ec) {
             // An older copy of the same name, if any, is played instead.
-            ReportError("sound.copy_failed", path, ec);
+            ReportError("sound.copy-failed", path, ec);
         }
     } else if (name.empty()) {
-        platform::Report("sound.copy_failed", path.string() + ": no file name");
+        platform::Report("sound.copy-failed", path.string() + ": no file name");
     }
     g_currentSound.reset();
     if (target.empty()) return;

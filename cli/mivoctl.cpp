@@ -1,6 +1,7 @@
 // mivoctl command logic: argument parsing, value checks, and the commands on the core.
 #include "cli/mivoctl.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -51,17 +52,7 @@ const CommandHelp kCommandHelp[] = {
      "usage: mivoctl [options] show\n"
      "Prints every key of the profile in file order as Key=value with decimal values; missing\n"
      "keys show the values the utility reads for them.\n"},
-    {"set",
-     "usage: mivoctl [options] set KEY=VALUE [KEY=VALUE...]\n"
-     "Changes profile keys. Allowed values:\n"
-     "  CurDPI 250, 500, 1000, 1250, 1500, 1750, 2000; ScrollSpeed 1-10;\n"
-     "  PointerSpeed, DClickSpeed 1-11; PollingRate 125, 250, 500, 1000;\n"
-     "  MouseWheel, 1Page, DPISwitch250...DPISwitch2000, MouseAcceleration,\n"
-     "  DisplayPointerTrails 0-1; HandedMode 1 (left), 2 (right);\n"
-     "  AdjustEffect 1 (always on), 2 (breathing), 3 (off); Language 63-79;\n"
-     "  Key1, Key2: 0x01 0x02 0x04 0x85 0x10 0x08 0x82 0x83 0x81;\n"
-     "  Key3-Key6: 0x04 0x85 0x10 0x08 0x82 0x83 0x81 (codes decimal or 0x hex).\n"
-     "Any bad value refuses the whole command (exit 2) and leaves the file as it was.\n"},
+    {"set", {}},  // SetHelp(), from the profile key table
     {"apply",
      "usage: mivoctl [options] apply\n"
      "Writes the pointer settings, opens the mouse, gives values the mouse does not accept (a\n"
@@ -118,60 +109,60 @@ std::optional<int64_t> ParseWholeNumber(std::string_view text, bool hex_ok) {
     return value;
 }
 
-struct Range {
-    int32_t low;
-    int32_t high;
-};
-
-// Allowed values of the keys that take a plain number: a range or a list.
-struct NumberRule {
-    std::string_view key;
-    std::vector<int32_t> list;  // empty: the range applies
-    Range range;
-};
-
-const std::vector<NumberRule>& NumberRules() {
-    static const std::vector<NumberRule> rules = {
-        {"CurDPI", {250, 500, 1000, 1250, 1500, 1750, 2000}, {}},
-        {"ScrollSpeed", {}, {1, 10}},
-        {"MouseWheel", {}, {0, 1}},
-        {"1Page", {}, {0, 1}},
-        {"PollingRate", {125, 250, 500, 1000}, {}},
-        {"DPISwitch250", {}, {0, 1}},
-        {"DPISwitch500", {}, {0, 1}},
-        {"DPISwitch1000", {}, {0, 1}},
-        {"DPISwitch1250", {}, {0, 1}},
-        {"DPISwitch1500", {}, {0, 1}},
-        {"DPISwitch1750", {}, {0, 1}},
-        {"DPISwitch2000", {}, {0, 1}},
-        {"PointerSpeed", {}, {1, 11}},
-        {"MouseAcceleration", {}, {0, 1}},
-        {"DisplayPointerTrails", {}, {0, 1}},
-        {"DClickSpeed", {}, {1, 11}},
-        {"HandedMode", {}, {1, 2}},
-        {"AdjustEffect", {}, {1, 3}},
-        {"Language", {}, {63, 79}},
-    };
-    return rules;
-}
-
-std::string Describe(const NumberRule& rule) {
-    if (rule.list.empty()) return std::to_string(rule.range.low) + "-" + std::to_string(rule.range.high);
+// The values a key allows, as mivoctl names them: a list, a range, or a button's codes with their names.
+std::string DescribeAllowed(const ProfileKey& key) {
     std::string out;
-    for (int32_t v : rule.list) {
+    if (key.button != 0) {
+        for (const auto& c : ButtonFunctions(key.button)) {
+            if (!out.empty()) out += ", ";
+            out += Hex2(c.code) + " (" + std::string(c.name) + ")";
+        }
+        return out;
+    }
+    if (key.list.empty()) return std::to_string(key.low) + "-" + std::to_string(key.high);
+    for (int32_t v : key.list) {
         if (!out.empty()) out += ", ";
         out += std::to_string(v);
     }
     return out;
 }
 
-std::string Describe(std::span<const ButtonFunction> codes) {
-    std::string out;
-    for (const auto& c : codes) {
-        if (!out.empty()) out += ", ";
-        out += Hex2(c.code) + " (" + std::string(c.name) + ")";
+// The help of `set`: the keys that allow the same values share an entry, in profile order; long
+// entries wrap after a comma.
+std::string SetHelp() {
+    std::vector<std::pair<std::string, std::string>> groups;  // allowed values, keys
+    for (const ProfileKey& key : ProfileKeys()) {
+        std::string allowed = DescribeAllowed(key);
+        if (!key.meaning.empty()) allowed += " (" + std::string(key.meaning) + ")";
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == allowed; });
+        if (it == groups.end()) {
+            groups.emplace_back(std::move(allowed), std::string(key.name));
+        } else {
+            it->second += ", " + std::string(key.name);
+        }
     }
-    return out;
+    std::string out =
+        "usage: mivoctl [options] set KEY=VALUE [KEY=VALUE...]\n"
+        "Changes profile keys. Allowed values (button codes decimal or 0x hex):\n";
+    constexpr size_t kWidth = 78;
+    for (const auto& [allowed, keys] : groups) {
+        const std::string entry = keys + ": " + allowed;
+        std::string line = " ";
+        size_t start = 0;
+        while (start < entry.size()) {
+            size_t end = entry.find(", ", start);
+            end = end == std::string::npos ? entry.size() : end + 1;
+            const std::string piece = entry.substr(start, end - start);
+            if (line.size() > 6 && line.size() + 1 + piece.size() > kWidth) {
+                out += line + "\n";
+                line = "    ";
+            }
+            line += " " + piece;
+            start = end + 1;
+        }
+        out += line + "\n";
+    }
+    return out + "Any bad value refuses the whole command (exit 2) and leaves the file as it was.\n";
 }
 
 // Quoted for messages, with control and non-ASCII bytes escaped so nothing unprintable reaches the terminal.
@@ -388,7 +379,8 @@ int CmdApply(Session& s, const Options& o, std::string_view host) {
     });
     if (!saved) s.err << "mivoctl: warning: cannot write the profile " << ProfilePath().string() << '\n';
     for (const ReplacedValue& r : result.replaced) {
-        const bool code = r.key != "HandedMode";
+        const ProfileKey* key = FindProfileKey(r.key);
+        const bool code = key && key->button != 0;  // button codes show in hex
         s.out << "replaced " << r.key << ' '
               << (code ? Hex2(static_cast<unsigned>(r.was)) : std::to_string(r.was)) << " -> "
               << (code ? Hex2(static_cast<unsigned>(r.now)) : std::to_string(r.now))
@@ -479,35 +471,10 @@ int CmdWatch(Session& s, const Options& o) {
 }  // namespace
 
 CheckedValue CheckSettingValue(const ProfileKey& key, std::string_view text) {
-    const std::string name(key.name);
-    if (key.is_button_key) {
-        // The button keys are "Key1" ... "Key6": the last character is the button number.
-        const auto codes = ButtonFunctions(key.name.back() - '0');
-        const auto n = ParseWholeNumber(text, true);
-        if (n) {
-            for (const auto& c : codes) {
-                if (*n == c.code) return {static_cast<int32_t>(*n), {}};
-            }
-        }
-        return {std::nullopt, "value " + Quote(text) + " for " + name + " is " +
-                                  (n ? "not allowed" : "not a number") + "; allowed: " + Describe(codes)};
-    }
-    for (const auto& rule : NumberRules()) {
-        if (rule.key != key.name) continue;
-        const auto n = ParseWholeNumber(text, false);
-        bool ok = false;
-        if (n) {
-            if (rule.list.empty()) {
-                ok = *n >= rule.range.low && *n <= rule.range.high;
-            } else {
-                for (int32_t v : rule.list) ok = ok || *n == v;
-            }
-        }
-        if (ok) return {static_cast<int32_t>(*n), {}};
-        return {std::nullopt, "value " + Quote(text) + " for " + name + " is " + (n ? "not allowed" : "not a number") +
-                                  "; allowed: " + Describe(rule)};
-    }
-    return {std::nullopt, "key " + name + " cannot be set"};
+    const auto n = ParseWholeNumber(text, key.button != 0);
+    if (n && ProfileKeyAllows(key, *n)) return {static_cast<int32_t>(*n), {}};
+    return {std::nullopt, "value " + Quote(text) + " for " + std::string(key.name) + " is " +
+                              (n ? "not allowed" : "not a number") + "; allowed: " + DescribeAllowed(key)};
 }
 
 int RunMivoctl(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -531,7 +498,7 @@ int RunMivoctl(const std::vector<std::string>& args, std::ostream& out, std::ost
         return kExitUsage;
     }
     if (o.help || WantsHelp(o.command_args)) {
-        out << command->text;
+        out << (command->name == "set" ? SetHelp() : std::string(command->text));
         return kExitOk;
     }
 

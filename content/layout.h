@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "gfx/geometry.h"
+#include "resources/control_ids.h"
 
 namespace mivo::content {
 
@@ -26,6 +27,8 @@ std::span<const CtrlSpec> FrameControls();
 std::span<const CtrlSpec> MainPageControls();
 std::span<const CtrlSpec> AdvancedPageControls();
 std::span<const CtrlSpec> SupportPageControls();
+// The row of control `id` in the four tables above, or null (pages, menus and labels have none).
+const CtrlSpec* FindControlRow(int id);
 
 // The three pages share one rectangle.
 inline constexpr gfx::Rect kPageRect{4, 115, 794, 445};
@@ -35,15 +38,6 @@ gfx::Rect LanguageRowRect(int row_id);
 
 // The compiled-in English text of a text key of the main window, or empty.
 std::string_view EnglishText(std::string_view key);
-
-// One entry of a button-function drop-down.
-struct KeyEntry {
-    int code;
-    std::string_view text;
-};
-// The nine entries of drop-downs 50 and 51; drop-downs 52-55 offer the last seven.
-std::span<const KeyEntry> LongKeyList();
-std::span<const KeyEntry> ShortKeyList();
 
 // Software version shown at the top and on the support page.
 inline constexpr std::string_view kSoftwareVersion = "1.14";

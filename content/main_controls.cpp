@@ -8,6 +8,7 @@
 #include "auxiliary/sound.h"
 #include "content/layout.h"
 #include "resources/language.h"
+#include "settings/profile.h"
 #include "resources/paths.h"
 #include "resources/skin.h"
 #include "toolkit/zyl_button.h"
@@ -21,7 +22,6 @@ namespace mivo::content {
 
 namespace {
 
-constexpr int kSliderThumbImage = 1;
 constexpr int kAnimationIntervalMs = 40;
 constexpr int kDoubleClickFrames = 52;
 constexpr int kBreathingFrames = 100;
@@ -38,19 +38,16 @@ struct SliderRange {
     int min;
     int max;
 };
-SliderRange RangeOf(int id) { return id == 14 ? SliderRange{1, 10} : SliderRange{1, 11}; }
-
-// Value the drop-down of mouse button 1-6 (IDs 50-55) shows at creation.
-int InitialKeyCode(int id) {
-    switch (id) {
-        case 50: return keycode::kClick;
-        case 51: return keycode::kMenu;
-        case 52: return keycode::kUniversalScroll;
-        case 53: return keycode::kScrollUp;
-        case 54: return keycode::kScrollDown;
-        default: return keycode::kDpiCycle;
-    }
+// A slider's range is the range its profile key allows.
+SliderRange RangeOf(int id) {
+    const ProfileKey* key = FindProfileKey(id == ctrl::kScrollSpeedSlider   ? "ScrollSpeed"
+                                           : id == ctrl::kPointerSpeedSlider ? "PointerSpeed"
+                                                                             : "DClickSpeed");
+    return {key->low, key->high};
 }
+
+// Mouse button 1-6 of drop-down `id`.
+int ButtonOf(int id) { return id - ctrl::kFirstKeyDropDown + 1; }
 
 // The pictures <dir>/<stem><n><ext> for n = first..last, in order; a file that does not load
 // leaves a null entry, so the count never changes.
@@ -108,7 +105,7 @@ std::unique_ptr<CBaseCtrl> MakePageChild(const CtrlSpec& s) {
             const SliderRange range = RangeOf(s.id);
             auto c = std::make_unique<CZylSlider>(std::move(text), s.id, range.min, range.max, r.left, r.top,
                                                   r.right, r.bottom);
-            c->SetImages(GetSkinImage(s.id, 0), GetSkinImage(kSliderThumbImage, 0));
+            c->SetImages(GetSkinImage(s.id, 0), GetSkinImage(ctrl::kSliderThumb, 0));
             return c;
         }
         case CtrlKind::Marker: {
@@ -127,16 +124,18 @@ std::unique_ptr<CBaseCtrl> MakePageChild(const CtrlSpec& s) {
             return c;
         }
         case CtrlKind::Animation:
-            if (s.id == 39) return MakeDoubleClickAnimation(s, std::move(text));
+            if (s.id == ctrl::kDoubleClickAnimation) return MakeDoubleClickAnimation(s, std::move(text));
             return MakeBreathingAnimation(s, std::move(text));
         case CtrlKind::DropDown: {
             auto c = std::make_unique<CZylComboxButton>(std::move(text), s.id, r.left, r.top, r.right, r.bottom);
             c->SetImages(GetSkinImage(s.id, 0), GetSkinImage(s.id, 1), GetSkinImage(s.id, 2));
-            // Buttons 1 and 2 offer the long list, the others the short one.
-            const auto entries = s.id <= 51 ? LongKeyList() : ShortKeyList();
-            for (const auto& e : entries) c->AddMenuItem(e.code, std::string(e.text));
-            c->SelectById(InitialKeyCode(s.id));
-            if (s.id <= 51) c->SetEnabled(0);
+            // Each drop-down offers what its button accepts: buttons 1 and 2 the long list, the others
+            // the short one. It shows the factory function at creation.
+            const int button = ButtonOf(s.id);
+            for (const auto& f : ButtonFunctions(button)) c->AddMenuItem(f.code, std::string(f.menu_text));
+            c->SelectById(DefaultSettings.Key[static_cast<size_t>(button - 1)]);
+            // Buttons 1 and 2 follow the handedness; they are not chosen here.
+            if (button <= 2) c->SetEnabled(0);
             return c;
         }
         default:
@@ -169,9 +168,9 @@ void AddStatic(CZylDialog& host, CZylPageCtrl& page, int id, const gfx::Rect& r,
 
 std::unique_ptr<CZylImageMenu> MakeLanguageMenu(CZylDialog& host) {
     const auto& r = kLanguageMenuRect;
-    auto menu = std::make_unique<CZylImageMenu>(kLanguageMenuId, r.left, r.top, r.right, r.bottom);
+    auto menu = std::make_unique<CZylImageMenu>(ctrl::kLanguageMenu, r.left, r.top, r.right, r.bottom);
     menu->m_pEvent = &host;
-    for (int row = 62; row <= 79; ++row) {
+    for (int row = ctrl::kFirstLanguageRow; row <= ctrl::kLastLanguageRow; ++row) {
         const gfx::Rect rr = LanguageRowRect(row);
         auto item = std::make_unique<CImageMenuItem>(rr.left, rr.top, rr.right, rr.bottom, row);
         item->SetImages(GetSkinImage(row, 0), GetSkinImage(row, 1), GetSkinImage(row, 2));
@@ -189,25 +188,25 @@ void CreateMainControls(CZylDialog& host, DeviceLink& link) {
         CZylButton* button = host.AddButton(&host, HelpText(s), s.id, r.left, r.top, r.right, r.bottom,
                                             GetSkinImage(s.id, 0), GetSkinImage(s.id, 1), GetSkinImage(s.id, 2));
         // The main settings page is the one shown first, so its tab starts selected.
-        if (s.id == 4 && button) button->m_nState = kStateSelected;
+        if (s.id == ctrl::kMainTab && button) button->m_nState = kStateSelected;
     }
 
-    auto main_page = MakePage(host, 11);
+    auto main_page = MakePage(host, ctrl::kMainPage);
     AddChildren(host, *main_page, MainPageControls());
     host.AddCtrl(std::move(main_page));
 
-    auto advanced = MakePage(host, 12);
+    auto advanced = MakePage(host, ctrl::kAdvancedPage);
     AddChildren(host, *advanced, AdvancedPageControls());
     advanced->SetVisible(0);
     host.AddCtrl(std::move(advanced));
 
-    auto support = MakePage(host, 13);
+    auto support = MakePage(host, ctrl::kSupportPage);
     AddChildren(host, *support, SupportPageControls());
     // The firmware label shows the mouse found while the window is built; it is not added later.
     if (EnsureOpen(link)) {
-        AddStatic(host, *support, kFirmwareLabelId, {141, 339, 176, 353}, "1." + std::to_string(link.Version));
+        AddStatic(host, *support, ctrl::kFirmwareLabel, {141, 339, 176, 353}, "1." + std::to_string(link.Version));
     }
-    AddStatic(host, *support, kSoftwareLabelId, {161, 309, 212, 322}, std::string(kSoftwareVersion));
+    AddStatic(host, *support, ctrl::kSoftwareLabel, {161, 309, 212, 322}, std::string(kSoftwareVersion));
     support->SetVisible(0);
     host.AddCtrl(std::move(support));
 
@@ -215,7 +214,7 @@ void CreateMainControls(CZylDialog& host, DeviceLink& link) {
 }
 
 bool SetLanguageButtonFaces(CZylDialog& host, MouseSettings& settings, int id) {
-    auto* button = dynamic_cast<CZylButton*>(host.FindCtrl(kLanguageButtonId));
+    auto* button = dynamic_cast<CZylButton*>(host.FindCtrl(ctrl::kLanguageButton));
     const LanguageEntry* language = LanguageForItemId(id);
     if (!language) return false;
     const auto dir = UiPicDir() / "LanguageButton";

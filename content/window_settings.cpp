@@ -4,6 +4,7 @@
 #include <array>
 
 #include "content/main_controls.h"
+#include "resources/control_ids.h"
 #include "settings/profile.h"
 #include "toolkit/zyl_combox.h"
 #include "toolkit/zyl_image.h"
@@ -13,9 +14,14 @@ namespace mivo::content {
 
 namespace {
 
-constexpr std::array<int32_t, 4> kRates = {125, 250, 500, 1000};
-constexpr int kFirstRateSelector = 19;
-constexpr int kFirstKeyDropDown = 50;
+// The rate selectors 19-22 stand for the polling rates the profile allows, in order.
+std::span<const int32_t> Rates() { return FindProfileKey("PollingRate")->list; }
+constexpr std::array kRateSelectors = {ctrl::kRate125, ctrl::kRate250, ctrl::kRate500, ctrl::kRate1000};
+// Handedness 1 (left) and 2 (right), and light effect 1-3, by selector.
+constexpr std::array kHandSelectors = {ctrl::kLeftHanded, ctrl::kRightHanded};
+constexpr std::array kLightSelectors = {ctrl::kLightAlwaysOn, ctrl::kLightBreathing, ctrl::kLightOff};
+static_assert(ctrl::kDpiSlotCount == static_cast<int>(kDpiSlots.size()));
+static_assert(ctrl::kKeyDropDownCount == static_cast<int>(MouseSettings{}.Key.size()));
 
 // Controls the builder always creates; a missing one (a host built otherwise) is skipped.
 template <class T>
@@ -59,80 +65,82 @@ int FirstOn(CZylDialog& host, const std::array<int, N>& ids) {
 }  // namespace
 
 void HideDpiMarkers(CZylDialog& host) {
-    for (int i = 0; i < static_cast<int>(kDpiSlots.size()); ++i) {
-        if (auto* marker = host.FindCtrl(kFirstDpiMarkerId + i)) marker->SetVisible(0);
+    for (int i = 0; i < ctrl::kDpiSlotCount; ++i) {
+        if (auto* marker = host.FindCtrl(ctrl::kFirstDpiMarker + i)) marker->SetVisible(0);
     }
 }
 
 void ShowSettings(CZylDialog& host, MouseSettings& settings) {
-    SetSlider(host, 14, settings.ScrollSpeed);
-    SetOn(host, 17, settings.MouseWheel);
-    SetOn(host, 18, settings.OnePage);
+    SetSlider(host, ctrl::kScrollSpeedSlider, settings.ScrollSpeed);
+    SetOn(host, ctrl::kScrollByLines, settings.MouseWheel);
+    SetOn(host, ctrl::kScrollByPage, settings.OnePage);
 
-    for (size_t i = 0; i < kRates.size(); ++i) SetOn(host, kFirstRateSelector + static_cast<int>(i), 0);
-    for (size_t i = 0; i < kRates.size(); ++i) {
-        if (settings.PollingRate == kRates[i]) SetOn(host, kFirstRateSelector + static_cast<int>(i), 1);
+    const auto rates = Rates();
+    for (int id : kRateSelectors) SetOn(host, id, 0);
+    for (size_t i = 0; i < rates.size() && i < kRateSelectors.size(); ++i) {
+        if (settings.PollingRate == rates[i]) SetOn(host, kRateSelectors[i], 1);
     }
 
     for (size_t i = 0; i < settings.DPISwitch.size(); ++i) {
-        SetOn(host, kFirstDpiSelectorId + static_cast<int>(i), settings.DPISwitch[i]);
+        SetOn(host, ctrl::kFirstDpiSelector + static_cast<int>(i), settings.DPISwitch[i]);
     }
 
-    SetSlider(host, 15, settings.PointerSpeed);
-    SetOn(host, 37, settings.MouseAcceleration);
-    SetOn(host, 38, settings.DisplayPointerTrails);
-    SetSlider(host, 16, settings.DClickSpeed);
+    SetSlider(host, ctrl::kPointerSpeedSlider, settings.PointerSpeed);
+    SetOn(host, ctrl::kAcceleration, settings.MouseAcceleration);
+    SetOn(host, ctrl::kPointerTrails, settings.DisplayPointerTrails);
+    SetSlider(host, ctrl::kDoubleClickSpeedSlider, settings.DClickSpeed);
 
-    SetOn(host, 44, 0);
-    SetOn(host, 43, 0);
-    if (settings.HandedMode == 1) SetOn(host, 44, 1);
-    if (settings.HandedMode == 2) SetOn(host, 43, 1);
+    for (int id : kHandSelectors) SetOn(host, id, 0);
+    if (settings.HandedMode >= 1 && settings.HandedMode <= 2) SetOn(host, kHandSelectors[settings.HandedMode - 1], 1);
 
-    for (int id : {45, 46, 47}) SetOn(host, id, 0);
-    if (settings.AdjustEffect >= 1 && settings.AdjustEffect <= 3) SetOn(host, 44 + settings.AdjustEffect, 1);
+    for (int id : kLightSelectors) SetOn(host, id, 0);
+    if (settings.AdjustEffect >= 1 && settings.AdjustEffect <= 3) SetOn(host, kLightSelectors[settings.AdjustEffect - 1], 1);
 
     for (size_t i = 0; i < settings.Key.size(); ++i) {
         // A code the drop-down does not offer leaves its choice as it was.
-        if (auto* c = Find<CZylComboxButton>(host, kFirstKeyDropDown + static_cast<int>(i))) {
+        if (auto* c = Find<CZylComboxButton>(host, ctrl::kFirstKeyDropDown + static_cast<int>(i))) {
             c->SelectById(settings.Key[i]);
         }
     }
 
     HideDpiMarkers(host);
-    if (const int code = DpiSlotCode(settings.CurDPI); code >= 1 && code <= 7) {
-        if (auto* marker = host.FindCtrl(kFirstDpiMarkerId + code - 1)) marker->SetVisible(1);
+    if (const int code = DpiSlotCode(settings.CurDPI); code >= 1 && code <= ctrl::kDpiSlotCount) {
+        if (auto* marker = host.FindCtrl(ctrl::kFirstDpiMarker + code - 1)) marker->SetVisible(1);
     }
 
     SetLanguageButtonFaces(host, settings, settings.Language);
 }
 
 bool StoreFromControls(CZylDialog& host, MouseSettings& settings) {
-    settings.ScrollSpeed = SliderValue(host, 14, settings.ScrollSpeed);
-    settings.MouseWheel = IsOn(host, 17, settings.MouseWheel);
-    settings.OnePage = IsOn(host, 18, settings.OnePage);
+    settings.ScrollSpeed = SliderValue(host, ctrl::kScrollSpeedSlider, settings.ScrollSpeed);
+    settings.MouseWheel = IsOn(host, ctrl::kScrollByLines, settings.MouseWheel);
+    settings.OnePage = IsOn(host, ctrl::kScrollByPage, settings.OnePage);
 
-    if (const int i = FirstOn(host, std::array{19, 20, 21, 22}); i >= 0) settings.PollingRate = kRates[i];
-
-    for (size_t i = 0; i < settings.DPISwitch.size(); ++i) {
-        settings.DPISwitch[i] = IsOn(host, kFirstDpiSelectorId + static_cast<int>(i), settings.DPISwitch[i]);
+    const auto rates = Rates();
+    if (const int i = FirstOn(host, kRateSelectors); i >= 0 && static_cast<size_t>(i) < rates.size()) {
+        settings.PollingRate = rates[static_cast<size_t>(i)];
     }
 
-    settings.PointerSpeed = SliderValue(host, 15, settings.PointerSpeed);
-    settings.MouseAcceleration = IsOn(host, 37, settings.MouseAcceleration);
-    settings.DisplayPointerTrails = IsOn(host, 38, settings.DisplayPointerTrails);
-    settings.DClickSpeed = SliderValue(host, 16, settings.DClickSpeed);
+    for (size_t i = 0; i < settings.DPISwitch.size(); ++i) {
+        settings.DPISwitch[i] = IsOn(host, ctrl::kFirstDpiSelector + static_cast<int>(i), settings.DPISwitch[i]);
+    }
 
-    if (const int i = FirstOn(host, std::array{44, 43}); i >= 0) settings.HandedMode = i + 1;
-    if (const int i = FirstOn(host, std::array{45, 46, 47}); i >= 0) settings.AdjustEffect = i + 1;
+    settings.PointerSpeed = SliderValue(host, ctrl::kPointerSpeedSlider, settings.PointerSpeed);
+    settings.MouseAcceleration = IsOn(host, ctrl::kAcceleration, settings.MouseAcceleration);
+    settings.DisplayPointerTrails = IsOn(host, ctrl::kPointerTrails, settings.DisplayPointerTrails);
+    settings.DClickSpeed = SliderValue(host, ctrl::kDoubleClickSpeedSlider, settings.DClickSpeed);
+
+    if (const int i = FirstOn(host, kHandSelectors); i >= 0) settings.HandedMode = i + 1;
+    if (const int i = FirstOn(host, kLightSelectors); i >= 0) settings.AdjustEffect = i + 1;
 
     for (size_t i = 0; i < settings.Key.size(); ++i) {
-        if (auto* c = Find<CZylComboxButton>(host, kFirstKeyDropDown + static_cast<int>(i))) {
+        if (auto* c = Find<CZylComboxButton>(host, ctrl::kFirstKeyDropDown + static_cast<int>(i))) {
             settings.Key[i] = static_cast<uint8_t>(c->m_nSelId);
         }
     }
 
     for (size_t i = 0; i < kDpiSlots.size(); ++i) {
-        auto* marker = host.FindCtrl(kFirstDpiMarkerId + static_cast<int>(i));
+        auto* marker = host.FindCtrl(ctrl::kFirstDpiMarker + static_cast<int>(i));
         if (marker && marker->m_bVisible) {
             settings.CurDPI = kDpiSlots[i];
             break;

@@ -5,10 +5,6 @@
 
 namespace mivo::content {
 
-// Marker (23-29) of a dpi slot code 1-7, and back.
-inline constexpr int kFirstDpiMarkerId = 23;
-inline constexpr int kFirstDpiSelectorId = 30;
-
 // Pushes every field into its control (no recomposition; the caller redraws). Ends by giving
 // the language button the faces of settings.Language.
 void ShowSettings(CZylDialog& host, MouseSettings& settings);

@@ -12,6 +12,7 @@
 #include "platform/locale.h"
 #include "platform/platform.h"
 #include "resources/language_texts.h"
+#include "resources/control_ids.h"
 #include "resources/paths.h"
 
 namespace mivo {
@@ -37,6 +38,11 @@ constexpr std::array<LanguageEntry, 17> kLanguages = {{
     {78, "Turkey", "TUR", 0x041F},
     {79, "Vietnamese", "VIET", 0x042A},
 }};
+
+// The rows follow the language menu's rows 63-79 one to one, in order.
+static_assert(kLanguages.front().item_id == ctrl::kFirstLanguageRow + 1);
+static_assert(kLanguages.back().item_id == ctrl::kLastLanguageRow);
+static_assert(kLanguages.size() == ctrl::kLastLanguageRow - ctrl::kFirstLanguageRow);
 
 constexpr std::string_view kMainSection = "Main";
 constexpr std::string_view kLanguageKey = "Language";

@@ -1,28 +1,28 @@
-// Copy and dpi-slot helpers of the settings record.
+// Button functions, the check before an apply, and the copy and dpi-slot helpers of the settings record.
 #include "settings/mouse_settings.h"
 
 #include <cstddef>
+
+#include "settings/profile.h"
 
 namespace mivo {
 
 namespace {
 
 constexpr ButtonFunction kButtonFunctions[] = {
-    {keycode::kClick, "click"},
-    {keycode::kMenu, "menu"},
-    {keycode::kUniversalScroll, "universal scroll"},
-    {keycode::kDisabled, "disabled"},
-    {keycode::kBrowserForward, "browser forward"},
-    {keycode::kBrowserBack, "browser back"},
-    {keycode::kScrollUp, "scroll up"},
-    {keycode::kScrollDown, "scroll down"},
-    {keycode::kDpiCycle, "dpi cycle"},
+    {keycode::kClick, "click", "单击"},
+    {keycode::kMenu, "menu", "选单"},
+    {keycode::kUniversalScroll, "universal scroll", "通用滚动"},
+    {keycode::kDisabled, "disabled", "禁用"},
+    {keycode::kBrowserForward, "browser forward", "IE 前进"},
+    {keycode::kBrowserBack, "browser back", "IE 后退"},
+    {keycode::kScrollUp, "scroll up", "向上滚动"},
+    {keycode::kScrollDown, "scroll down", "向下滚动"},
+    {keycode::kDpiCycle, "dpi cycle", "DPI 循环"},
 };
 // Buttons 3-6 are offered every function but click and menu, the first two of the list.
 constexpr std::span<const ButtonFunction> kLongList(kButtonFunctions);
 constexpr std::span<const ButtonFunction> kShortList = kLongList.subspan(2);
-
-constexpr std::array<std::string_view, 6> kKeyNames = {"Key1", "Key2", "Key3", "Key4", "Key5", "Key6"};
 
 }  // namespace
 
@@ -41,14 +41,13 @@ bool ButtonAccepts(int button, int code) {
 
 std::vector<ReplacedValue> ReplaceUnacceptedValues(MouseSettings& settings) {
     std::vector<ReplacedValue> replaced;
-    if (settings.HandedMode != 1 && settings.HandedMode != 2) {
-        replaced.push_back({"HandedMode", settings.HandedMode, DefaultSettings.HandedMode});
-        settings.HandedMode = DefaultSettings.HandedMode;
-    }
-    for (std::size_t i = 0; i < settings.Key.size(); ++i) {
-        if (ButtonAccepts(static_cast<int>(i) + 1, settings.Key[i])) continue;
-        replaced.push_back({kKeyNames[i], settings.Key[i], DefaultSettings.Key[i]});
-        settings.Key[i] = DefaultSettings.Key[i];
+    for (const ProfileKey& key : ProfileKeys()) {
+        if (!key.checked_before_apply) continue;
+        const int32_t value = key.get(settings);
+        if (ProfileKeyAllows(key, value)) continue;
+        const int32_t factory = key.get(DefaultSettings);
+        replaced.push_back({key.name, value, factory});
+        key.set(settings, factory);
     }
     return replaced;
 }

@@ -21,10 +21,12 @@ constexpr uint8_t kScrollDown = 0x83;
 constexpr uint8_t kDisabled = 0x85;
 }  // namespace keycode
 
-// One function a mouse button can be given, with the name mivoctl shows for it.
+// One function a mouse button can be given: the name mivoctl shows for it and the text of its
+// entry in the window's drop-downs (the same in every language).
 struct ButtonFunction {
     uint8_t code;
     std::string_view name;
+    std::string_view menu_text;
 };
 
 // The functions mouse button 1-6 accepts, in menu order: buttons 1 and 2 take every one, buttons
@@ -73,10 +75,10 @@ struct ReplacedValue {
 };
 
 // Gives the fields that would reach the mouse as values it does not accept their factory values:
-// a button code outside that button's list, a handedness other than 1 or 2 (which would leave
-// buttons 1 and 2 as they stand instead of forcing them). Fields the reports already encode
-// whatever they hold (rate, dpi, light, on/off flags) are left alone. Returns the replaced fields
-// in profile order, empty when the record was acceptable.
+// the profile keys marked checked_before_apply (a button code outside that button's list, a
+// handedness other than 1 or 2, which would leave buttons 1 and 2 as they stand instead of forcing
+// them). Fields the reports already encode whatever they hold (rate, dpi, light, on/off flags) are
+// left alone. Returns the replaced fields in profile order, empty when the record was acceptable.
 std::vector<ReplacedValue> ReplaceUnacceptedValues(MouseSettings& settings);
 
 }  // namespace mivo

@@ -7,38 +7,54 @@
 #include "base/ini_file.h"
 #include "base/text.h"
 #include "platform/platform.h"
+#include "resources/control_ids.h"
 #include "resources/paths.h"
 
 namespace mivo {
 
 namespace {
 
-// Field accessors for the key table; one per field, Key bytes and dpi flags by index.
+constexpr int32_t kPollingRates[] = {125, 250, 500, 1000};
+
+// Field accessors for the key table; one per field, Key bytes and dpi flags by index. Each builder
+// takes the allowed values: a list, or the range low-high.
+struct Allowed {
+    std::span<const int32_t> list;
+    int32_t low = 0;
+    int32_t high = 0;
+    std::string_view meaning = {};
+    bool checked_before_apply = false;
+};
+constexpr Allowed kOnOff{{}, 0, 1};
+
 template <int32_t MouseSettings::*Field>
-ProfileKey IntKey(std::string_view name, std::string_view default_text) {
-    return {name, default_text, false, [](const MouseSettings& s) { return s.*Field; },
-            [](MouseSettings& s, int32_t v) { s.*Field = v; }};
+ProfileKey IntKey(std::string_view name, std::string_view default_text, Allowed allowed) {
+    return {name, default_text, 0, [](const MouseSettings& s) { return s.*Field; },
+            [](MouseSettings& s, int32_t v) { s.*Field = v; }, allowed.list, allowed.low, allowed.high,
+            allowed.meaning, allowed.checked_before_apply};
 }
 
 template <size_t I>
 ProfileKey DpiKey(std::string_view name) {
-    return {name, "1", false, [](const MouseSettings& s) { return s.DPISwitch[I]; },
-            [](MouseSettings& s, int32_t v) { s.DPISwitch[I] = v; }};
+    return {name, "1", 0, [](const MouseSettings& s) { return s.DPISwitch[I]; },
+            [](MouseSettings& s, int32_t v) { s.DPISwitch[I] = v; }, {}, kOnOff.low, kOnOff.high, {}, false};
 }
 
+// Every button code the mouse gets is checked: it reaches the mouse unchanged.
 template <size_t I>
 ProfileKey ButtonKey(std::string_view name, std::string_view default_text) {
-    return {name, default_text, true,
+    return {name, default_text, static_cast<int>(I) + 1,
             [](const MouseSettings& s) { return static_cast<int32_t>(s.Key[I]); },
-            [](MouseSettings& s, int32_t v) { s.Key[I] = static_cast<uint8_t>(v & 0xFF); }};
+            [](MouseSettings& s, int32_t v) { s.Key[I] = static_cast<uint8_t>(v & 0xFF); }, {}, 0, 0, {}, true};
 }
 
+using S = MouseSettings;
 const std::array<ProfileKey, 25> kKeys = {
-    IntKey<&MouseSettings::CurDPI>("CurDPI", "1000"),
-    IntKey<&MouseSettings::ScrollSpeed>("ScrollSpeed", "3"),
-    IntKey<&MouseSettings::MouseWheel>("MouseWheel", "1"),
-    IntKey<&MouseSettings::OnePage>("1Page", "0"),
-    IntKey<&MouseSettings::PollingRate>("PollingRate", "1000"),
+    IntKey<&S::CurDPI>("CurDPI", "1000", {kDpiSlots}),
+    IntKey<&S::ScrollSpeed>("ScrollSpeed", "3", {{}, 1, 10}),
+    IntKey<&S::MouseWheel>("MouseWheel", "1", kOnOff),
+    IntKey<&S::OnePage>("1Page", "0", kOnOff),
+    IntKey<&S::PollingRate>("PollingRate", "1000", {kPollingRates}),
     DpiKey<0>("DPISwitch250"),
     DpiKey<1>("DPISwitch500"),
     DpiKey<2>("DPISwitch1000"),
@@ -46,19 +62,20 @@ const std::array<ProfileKey, 25> kKeys = {
     DpiKey<4>("DPISwitch1500"),
     DpiKey<5>("DPISwitch1750"),
     DpiKey<6>("DPISwitch2000"),
-    IntKey<&MouseSettings::PointerSpeed>("PointerSpeed", "6"),
-    IntKey<&MouseSettings::MouseAcceleration>("MouseAcceleration", "0"),
-    IntKey<&MouseSettings::DisplayPointerTrails>("DisplayPointerTrails", "0"),
-    IntKey<&MouseSettings::DClickSpeed>("DClickSpeed", "7"),
-    IntKey<&MouseSettings::HandedMode>("HandedMode", "2"),
-    IntKey<&MouseSettings::AdjustEffect>("AdjustEffect", "2"),
+    IntKey<&S::PointerSpeed>("PointerSpeed", "6", {{}, 1, 11}),
+    IntKey<&S::MouseAcceleration>("MouseAcceleration", "0", kOnOff),
+    IntKey<&S::DisplayPointerTrails>("DisplayPointerTrails", "0", kOnOff),
+    IntKey<&S::DClickSpeed>("DClickSpeed", "7", {{}, 1, 11}),
+    // A handedness other than 1 or 2 would leave buttons 1 and 2 as they stand instead of forcing them.
+    IntKey<&S::HandedMode>("HandedMode", "2", {{}, 1, 2, "1 left, 2 right", true}),
+    IntKey<&S::AdjustEffect>("AdjustEffect", "2", {{}, 1, 3, "1 always on, 2 breathing, 3 off"}),
     ButtonKey<0>("Key1", "0x01"),
     ButtonKey<1>("Key2", "0x02"),
     ButtonKey<2>("Key3", "0x04"),
     ButtonKey<3>("Key4", "0x82"),
     ButtonKey<4>("Key5", "0x83"),
     ButtonKey<5>("Key6", "0x85"),
-    IntKey<&MouseSettings::Language>("Language", "64"),
+    IntKey<&S::Language>("Language", "64", {{}, ctrl::kFirstLanguageRow + 1, ctrl::kLastLanguageRow}),
 };
 
 // Matches the reading buffer of 260 characters.
@@ -68,6 +85,15 @@ constexpr size_t kValueChars = 260;
 
 const std::array<ProfileKey, 25>& ProfileKeys() { return kKeys; }
 
+bool ProfileKeyAllows(const ProfileKey& key, int64_t value) {
+    if (key.button != 0) return value >= 0 && value <= 0xFF && ButtonAccepts(key.button, static_cast<int>(value));
+    if (key.list.empty()) return value >= key.low && value <= key.high;
+    for (int32_t v : key.list) {
+        if (v == value) return true;
+    }
+    return false;
+}
+
 const ProfileKey* FindProfileKey(std::string_view name) {
     for (const ProfileKey& key : kKeys) {
         if (text::EqualsNoCase(key.name, name)) return &key;
@@ -76,7 +102,7 @@ const ProfileKey* FindProfileKey(std::string_view name) {
 }
 
 int32_t ParseProfileValue(const ProfileKey& key, std::string_view value) {
-    if (!key.is_button_key) return text::ParseLong(value, 10);
+    if (key.button == 0) return text::ParseLong(value, 10);
     const int32_t n = value.starts_with("0x") ? text::ParseLong(value, 16) : text::ParseLong(value, 10);
     return n & 0xFF;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,15 +15,31 @@ namespace mivo {
 inline constexpr std::string_view kProfileSection = "ConfigData";
 inline constexpr std::string_view kProfileFileName = "1.cfg";
 
-// One key of the profile: its name, the text read when it is missing, and the field it stores.
+// One key of the profile: its name, the text read when it is missing, the field it stores, and the
+// values it allows. This table is the one place those values are written down: mivoctl checks and
+// describes them, the window builds its lists and ranges from them, and an apply checks the keys
+// marked checked_before_apply.
 struct ProfileKey {
     std::string_view name;
     std::string_view default_text;
-    // Key1-Key6: "0x" texts are hexadecimal and only the low 8 bits are stored.
-    bool is_button_key;
+    // Mouse button 1-6 for Key1-Key6, 0 for every other key. A button key allows the codes of
+    // ButtonFunctions(button); "0x" texts are hexadecimal and only the low 8 bits are stored.
+    int button;
     int32_t (*get)(const MouseSettings&);
     void (*set)(MouseSettings&, int32_t);
+    // The values allowed: this list, or when it is empty every value from low to high.
+    std::span<const int32_t> list;
+    int32_t low;
+    int32_t high;
+    // What the numbers stand for, for help texts ("1 left, 2 right"); empty when they say it.
+    std::string_view meaning;
+    // A value outside the allowed ones would reach the mouse as it is (the reports do not encode
+    // it), so an apply gives it the factory value first.
+    bool checked_before_apply;
 };
+
+// Whether `value` is one of the values `key` allows.
+bool ProfileKeyAllows(const ProfileKey& key, int64_t value);
 
 // The 25 keys in the order they are read and written.
 const std::array<ProfileKey, 25>& ProfileKeys();

@@ -1,12 +1,18 @@
 # What the desktop checks (tools/linux-desktop-check.sh, tools/windows-check.sh) share: failures,
-# polling with a time limit, the main window on the X display, and the Apply report check.
-# Sourced; counts failures in the caller's `failures`.
+# polling with a time limit, the main window on the X display, the controls' places, and the Apply
+# report check. Sourced; counts failures in the caller's `failures`.
 
 fail() { echo "!! $*"; failures=$((failures + 1)); }
 poll() {  # poll SECONDS CMD...: runs CMD every 0.2 s until it succeeds; false on timeout
   local end=$((SECONDS + $1))
   shift
   until "$@"; do ((SECONDS < end)) || return 1; sleep 0.2; done
+}
+# load_controls BUILD: the centres of the named controls (control_apply="X Y", ...), generated
+# from the control tables by the default build (target mivo_controls_sh), so no script keeps its own.
+load_controls() {
+  [[ -f $1/controls.sh ]] || { echo "!! $1/controls.sh is missing: build the target mivo_controls_sh" >&2; exit 1; }
+  source "$1/controls.sh"
 }
 main_window() { xdotool search --onlyvisible --name '^米沃鼠标$' 2>/dev/null | head -1; }
 has_main_window() { [[ -n $(main_window) ]]; }

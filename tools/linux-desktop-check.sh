@@ -12,6 +12,7 @@ fi
 
 failures=0
 source tools/desktop-check-lib.sh
+load_controls "$build"
 
 # A fresh folder: no profile yet (the factory one is used), and a lock folder of its own.
 app=$(mktemp -d)
@@ -50,7 +51,8 @@ if has_main_window; then
   echo "main window at $X,$Y size ${WIDTH}x$HEIGHT"
   [[ $WIDTH == 800 && $HEIGHT == 500 ]] || fail "main window: size ${WIDTH}x$HEIGHT, expected 800x500"
   # Apply: eight reports, each after its pause.
-  xdotool mousemove $((X + 678)) $((Y + 472)) click 1 mousemove 2 2
+  read -r cx cy <<<"$control_apply"
+  xdotool mousemove $((X + cx)) $((Y + cy)) click 1 mousemove 2 2
   poll 10 log_has '^[0-9]+ hid\.set 03 EE ' || true
   check_apply "$app/events.log"
 fi

@@ -9,9 +9,9 @@ win=$root/build/win64
 
 if [[ "${1:-}" != "--inside" ]]; then
   export WINDOWS_CHECK_START=${WINDOWS_CHECK_START:-$(date +%s)}
-  # The asset generator runs on the build machine: the default build makes it.
+  # The asset generator and the control centres the clicks below use come from the default build.
   cmake --preset default >/dev/null
-  cmake --build --preset default --target mivo_assetgen
+  cmake --build --preset default --target mivo_assetgen mivo_controls_sh
   cmake --preset win64 >/dev/null
   cmake --build --preset win64
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside
@@ -66,6 +66,7 @@ near() {  # near #RRGGBB #RRGGBB: the same colour within 3 per channel (the desk
 
 failures=0
 source tools/desktop-check-lib.sh
+load_controls "$root/build/default"
 run() {  # run NAME EXE [ARGS...]: one Windows program under Wine, at most two minutes
   local name=$1
   shift
@@ -214,15 +215,15 @@ if has_main_window; then
 
   # Pages: the advanced tab changes the page area, the main tab brings the same picture back.
   page_area "$app/main.png"
-  click 240 103
+  click $control_advanced_tab
   changed() { page_area "$app/now.png" && ! same_picture "$app/main.png" "$app/now.png"; }
   poll 10 changed || fail "click on the advanced tab: the page did not change"
-  click 85 103
+  click $control_main_tab
   back() { page_area "$app/now.png" && same_picture "$app/main.png" "$app/now.png"; }
   poll 10 back || fail "click on the main settings tab: the main page did not come back"
 
   # Apply: eight reports, each after its pause.
-  click 678 472
+  click $control_apply
   poll 30 log_has "$app/events.log" '^[0-9]+ hid\.set 03 EE ' || true
   check_apply "$app/events.log"
   # The pointer settings the apply wrote, read back from the system (Wine keeps no pointer speed).
@@ -254,7 +255,7 @@ if ! poll 60 has_dialog; then
 else
   has_main_window && fail "without a mouse: the main window shows with the device check"
   read -r wx wy <<<"$(dialog)"
-  click 152 125   # its OK button
+  click $control_devcheck_ok
   poll 10 no_dialog || fail "without a mouse: the device check stayed after its OK button"
   ! poll 2 has_main_window || fail "without a mouse: the main window showed after the device check"
   echo "device check shown and dismissed; main window hidden"

@@ -61,7 +61,7 @@ std::filesystem::path PrivateUserFolder(const std::filesystem::path& parent, con
     return folder;
 }
 
-std::filesystem::path LinuxPaths::PrivateTempFolder() { return PrivateUserFolder(TempDir(), "paths.private_folder"); }
+std::filesystem::path LinuxPaths::PrivateTempFolder() { return PrivateUserFolder(TempDir(), "paths.private-folder"); }
 
 uint16_t LinuxLocale::UserDefaultLangId() {
     return LangIdFromEnvironment(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));

@@ -43,7 +43,7 @@ public:
     bool PostToWindowOfClass(const std::string& class_name, uint32_t message) override;
     // No menus or message boxes of its own: the core draws them, in popup windows for menus.
     bool HasNativePopups() override { return false; }
-    // Reported (x11.no_native_popup) and ignored: see HasNativePopups.
+    // Reported (x11.no-native-popup) and ignored: see HasNativePopups.
     void MessageBox(const std::string& text, const std::string& caption) override;
     // An override-redirect window that grabs the pointer and keyboard while it is shown.
     std::unique_ptr<DesktopWindow> CreatePopupWindow(const WindowSpec& window_spec, WindowEvents& events) override;

@@ -134,7 +134,7 @@ struct X11Desktop::Impl {
         display = XOpenDisplay(name);
         if (!display) {
             const char* shown = name ? name : std::getenv("DISPLAY");
-            Report("x11.open_display", shown ? shown : "(unset)");
+            Report("x11.open-display", shown ? shown : "(unset)");
             return false;
         }
         XSetErrorHandler(&OnXError);
@@ -149,7 +149,7 @@ struct X11Desktop::Impl {
         } else {
             visual = DefaultVisual(display, screen);
             depth = DefaultDepth(display, screen);
-            Report("x11.no_argb_visual", std::to_string(depth));
+            Report("x11.no-argb-visual", std::to_string(depth));
         }
         auto atom = [this](const char* n) { return XInternAtom(display, n, False); };
         wm_protocols = atom("WM_PROTOCOLS");

@@ -50,7 +50,7 @@ bool X11Desktop::PostToWindowOfClass(const std::string& class_name, uint32_t mes
         if (target) break;
     }
     if (!target) {
-        Report("x11.post_none", class_name + " " + std::to_string(message));
+        Report("x11.post-none", class_name + " " + std::to_string(message));
         return false;
     }
     const Status sent =
@@ -66,7 +66,7 @@ std::filesystem::path LockFolder() {
         struct stat st {};
         if (::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) return runtime;
     }
-    return PrivateUserFolder("/tmp", "x11.lock_folder");
+    return PrivateUserFolder("/tmp", "x11.lock-folder");
 }
 
 LockResult LockFile(const std::filesystem::path& folder, const std::string& name, int& fd) {

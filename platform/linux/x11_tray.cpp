@@ -14,7 +14,7 @@ public:
         Display* dpy = d_.display;
         const ::Window manager = XGetSelectionOwner(dpy, d_.tray_selection);
         if (manager == None) {
-            if (!reported_no_manager_) Report("x11.tray_none", std::to_string(d_.screen));
+            if (!reported_no_manager_) Report("x11.tray-none", std::to_string(d_.screen));
             reported_no_manager_ = true;
             return false;
         }
@@ -43,7 +43,7 @@ public:
                                      depth, InputOutput, visual, CWBackPixel | CWBorderPixel | CWColormap | CWEventMask,
                                      &attributes);
         if (!icon_window_) {
-            Report("x11.tray_window", std::to_string(icon_id));
+            Report("x11.tray-window", std::to_string(icon_id));
             return false;
         }
         gc_ = XCreateGC(dpy, icon_window_, 0, nullptr);
@@ -56,7 +56,7 @@ public:
         XClassHint class_hint{res_name, res_class};
         XSetClassHint(dpy, icon_window_, &class_hint);
         picture_ = d_.LoadIcon(icon_id, size_);
-        if (picture_.IsNull()) Report("x11.tray_icon_missing", std::to_string(icon_id));
+        if (picture_.IsNull()) Report("x11.tray-icon-missing", std::to_string(icon_id));
         d_.targets[icon_window_] = this;
 
         SendClientMessage(dpy, manager, NoEventMask, manager, d_.tray_opcode,
@@ -73,7 +73,7 @@ public:
 
     // This desktop has no menus of its own (HasNativePopups): the core draws them in a popup window.
     void TrackPopupMenu(DesktopWindow&, const std::vector<MenuItem>&, gfx::Point, MenuCorner) override {
-        Report("x11.no_native_popup", "menu");
+        Report("x11.no-native-popup", "menu");
     }
 
     void HandleEvent(XEvent& event) override {

@@ -27,7 +27,7 @@ gfx::Point X11Desktop::CursorPos() {
 }
 
 void X11Desktop::MessageBox(const std::string& text, const std::string&) {
-    Report("x11.no_native_popup", "msgbox " + text);
+    Report("x11.no-native-popup", "msgbox " + text);
 }
 
 std::unique_ptr<DesktopWindow> X11Desktop::CreatePopupWindow(const WindowSpec& window_spec, WindowEvents& events) {

@@ -75,7 +75,7 @@ void SimDesktopWindow::Show() {
         return;
     }
     if (!events_.MayShow()) {
-        desktop_.Log("window.show.vetoed", Name());
+        desktop_.Log("window.show-vetoed", Name());
         return;
     }
     visible_ = true;
@@ -106,7 +106,7 @@ void SimDesktopWindow::SetForeground() {
 void SimDesktopWindow::BeginDrag() {
     // Like the system's move loop, a drag only starts while the button that began it is held.
     if (!desktop_.button_down_ || !visible_) {
-        desktop_.Log("window.drag.ignored", Name());
+        desktop_.Log("window.drag-ignored", Name());
         return;
     }
     desktop_.drag_ = SimDesktop::Drag{this, desktop_.cursor_, rect_};
@@ -157,12 +157,12 @@ public:
     bool Add(DesktopWindow& owner, int icon_id, uint32_t callback_message, const std::string& tip) override {
         auto* window = dynamic_cast<SimDesktopWindow*>(&owner);
         if (added_ || window == nullptr) {
-            desktop_.Log("tray.add.failed", Str(icon_id) + (added_ ? " exists" : " foreign-window"));
+            desktop_.Log("tray.add-failed", Str(icon_id) + (added_ ? " exists" : " foreign-window"));
             return false;
         }
         if (desktop_.failing_tray_adds_ > 0) {
             --desktop_.failing_tray_adds_;
-            desktop_.Log("tray.add.failed", Str(icon_id));
+            desktop_.Log("tray.add-failed", Str(icon_id));
             return false;
         }
         desktop_.trays_.push_back(SimDesktop::TrayRecord{this, window, icon_id, callback_message, tip});

@@ -46,7 +46,7 @@ struct SimHidBus::Model {
         if (mouse.dpi_count > 0) {
             mouse.selected = static_cast<uint8_t>(mouse.selected >= mouse.dpi_count ? 1 : mouse.selected + 1);
         }
-        log.Event("mouse.dpibutton", std::to_string(mouse.CurrentSlotCode()));
+        log.Event("mouse.dpi-button", std::to_string(mouse.CurrentSlotCode()));
     }
 
     // Carries out the scheduled presses that are due.
@@ -196,7 +196,7 @@ std::vector<std::string> SimHidBus::Enumerate() {
 std::unique_ptr<HidDevice> SimHidBus::Open(const std::string& path) {
     const SimInterface* iface = model_->Find(path);
     if (!iface || !iface->openable) {
-        model_->log.Event("hid.openfail", path);
+        model_->log.Event("hid.open-failed", path);
         return nullptr;
     }
     model_->log.Event("hid.open", path);
@@ -205,7 +205,7 @@ std::unique_ptr<HidDevice> SimHidBus::Open(const std::string& path) {
 
 bool SimHidBus::RegisterNotifications(std::function<void(const DeviceBroadcast&)> handler) {
     if (model_->fail_registration) {
-        model_->log.Event("hid.registerfail", {});
+        model_->log.Event("hid.register-failed", {});
         return false;
     }
     model_->handler = std::move(handler);

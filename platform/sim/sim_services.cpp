@@ -49,7 +49,7 @@ bool SimPointerSettings::SetWheelScrollLines(uint32_t lines, unsigned flags) {
 
 bool SimPointerSettings::SetDragFullWindows(bool on, unsigned flags) {
     drag_full_windows = on;
-    log_.Event("pointer.dragfull", Args({on ? 1 : 0}, flags));
+    log_.Event("pointer.drag-full", Args({on ? 1 : 0}, flags));
     return true;
 }
 

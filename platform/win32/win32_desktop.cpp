@@ -65,7 +65,7 @@ public:
         if (!hwnd_) return false;
         if (spec_.wants_device_broadcasts) {
             notify_ = static_cast<HDEVNOTIFY>(RegisterHidBroadcasts(hwnd_));
-            if (!notify_) Report("desktop.broadcasts_failed", std::to_string(GetLastError()));
+            if (!notify_) Report("desktop.broadcasts-failed", std::to_string(GetLastError()));
         }
         return true;
     }
@@ -92,7 +92,7 @@ public:
         BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
         HDC screen = GetDC(nullptr);
         if (!UpdateLayeredWindow(hwnd_, screen, &at, &size, mem_dc_, &origin, 0, &blend, ULW_ALPHA)) {
-            Report("window.present_failed", spec_.name + " " + std::to_string(GetLastError()));
+            Report("window.present-failed", spec_.name + " " + std::to_string(GetLastError()));
         }
         ReleaseDC(nullptr, screen);
     }
@@ -255,7 +255,7 @@ public:
         data_.uCallbackMessage = callback_message;
         data_.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(icon_id));
         if (!data_.hIcon) {
-            Report("tray.icon_missing", std::to_string(icon_id));
+            Report("tray.icon-missing", std::to_string(icon_id));
             data_.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
         }
         const std::wstring wide = Widen(tip);
@@ -321,7 +321,7 @@ Win32Desktop::~Win32Desktop() {
 std::unique_ptr<DesktopWindow> Win32Desktop::CreateWindow(const WindowSpec& window_spec, WindowEvents& events) {
     auto window = std::make_unique<Win32Window>(window_spec, events);
     if (!window->Create()) {
-        Report("window.create_failed", window_spec.name + " " + std::to_string(GetLastError()));
+        Report("window.create-failed", window_spec.name + " " + std::to_string(GetLastError()));
         return nullptr;
     }
     return window;
@@ -342,7 +342,7 @@ int Win32Desktop::RunModal(DesktopWindow& window) {
             break;
         }
         if (r == -1) {
-            Report("desktop.loop_failed", std::to_string(GetLastError()));
+            Report("desktop.loop-failed", std::to_string(GetLastError()));
             quit_ = true;
             break;
         }

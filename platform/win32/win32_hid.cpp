@@ -128,7 +128,7 @@ std::vector<std::string> Win32HidBus::Enumerate() {
     GUID hid = HidClass();
     HDEVINFO list = SetupDiGetClassDevsW(&hid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     if (list == INVALID_HANDLE_VALUE) {
-        Report("hid.enumerate_failed", std::to_string(GetLastError()));
+        Report("hid.enumerate-failed", std::to_string(GetLastError()));
         return paths;
     }
     for (DWORD index = 0;; ++index) {

@@ -52,7 +52,7 @@ bool Win32SoundService::Play(const std::filesystem::path& wav) {
     player_.reset();
     auto player = std::make_unique<Player>();
     if (!player->graph || !player->control || !player->position) {
-        Report("sound.graph_unavailable");
+        Report("sound.graph-unavailable");
         return false;
     }
     const HRESULT rendered = player->graph->RenderFile(wav.wstring().c_str(), nullptr);

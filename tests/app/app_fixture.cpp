@@ -6,12 +6,27 @@
 #include <random>
 #include <stdexcept>
 
+#include "auxiliary/reset_dlg.h"
+#include "content/layout.h"
 #include "resources/language.h"
 #include "resources/paths.h"
 #include "resources/skin.h"
 #include "toolkit/base_ctrl.h"
 
 namespace mivo::testing {
+
+std::string At(int id) {
+    const gfx::Rect* rect = nullptr;
+    if (const content::CtrlSpec* row = content::FindControlRow(id)) rect = &row->rect;
+    for (std::span<const DialogButton> buttons : {std::span<const DialogButton>(kDeviceCheckButtons),
+                                                  std::span<const DialogButton>(kResetButtons)}) {
+        for (const DialogButton& b : buttons) {
+            if (b.id == id) rect = &b.rect;
+        }
+    }
+    if (!rect) throw std::invalid_argument("no control " + std::to_string(id) + " in the tables");
+    return std::to_string((rect->left + rect->right) / 2) + " " + std::to_string((rect->top + rect->bottom) / 2);
+}
 
 namespace fs = std::filesystem;
 

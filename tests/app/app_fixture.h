@@ -24,6 +24,10 @@ void WriteSkinSheets(const std::filesystem::path& module_dir);
 // The three language-button faces of one face code, in one colour.
 void WriteLanguageFaces(const std::filesystem::path& module_dir, const std::string& code, uint32_t argb);
 
+// "X Y": the centre of control `id` in its window's client coordinates, from the control tables
+// (the main window's layout, the two dialogs' buttons), for script lines such as "click main " + At(id).
+std::string At(int id);
+
 // Simulated platform plus the host image codec, installed for the test's lifetime, with the
 // module folder pointed at a temporary folder and every process-wide cache reset.
 class AppEnvironment {

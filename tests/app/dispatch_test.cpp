@@ -17,6 +17,7 @@
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_shell.h"
 #include "platform/sim/sim_sound.h"
+#include "resources/control_ids.h"
 #include "resources/language.h"
 #include "settings/profile.h"
 #include "toolkit/zyl_button.h"
@@ -121,7 +122,7 @@ public:
     platform::sim::SimSoundPlayer sound;
 };
 
-constexpr int kApplyButton = 8;
+constexpr int kApplyButton = ctrl::kApply;
 
 TEST_F(Dispatch, ApplyButtonSendsTheFactoryProfileAndComesBack) {
     ASSERT_TRUE(SaveProfile(ProfilePath(), DefaultSettings));
@@ -160,19 +161,19 @@ TEST_F(Dispatch, ApplyButtonSendsTheFactoryProfileAndComesBack) {
 
 TEST_F(Dispatch, LeftHandedApplyForcesButtonsOneAndTwo) {
     Run({
-        [&](CMouseConfigDlg& dlg) { ClickCtrl(dlg, 5); },
-        [&](CMouseConfigDlg& dlg) { ClickCtrl(dlg, 44); },
+        [&](CMouseConfigDlg& dlg) { ClickCtrl(dlg, ctrl::kAdvancedTab); },
+        [&](CMouseConfigDlg& dlg) { ClickCtrl(dlg, ctrl::kLeftHanded); },
         [&](CMouseConfigDlg& dlg) {
-            ASSERT_EQ(On(dlg, 44), 1);
-            ASSERT_EQ(On(dlg, 43), 0);
+            ASSERT_EQ(On(dlg, ctrl::kLeftHanded), 1);
+            ASSERT_EQ(On(dlg, ctrl::kRightHanded), 0);
             ClickCtrl(dlg, kApplyButton);
         },
         [&](CMouseConfigDlg& dlg) {
             const std::vector<Line> sent = SettingsReports();
             ASSERT_EQ(sent.size(), 8u);
             EXPECT_TRUE(sent[4].text.starts_with("03 B0 02 01")) << sent[4].text;
-            EXPECT_EQ(dynamic_cast<CZylComboxButton*>(dlg.FindCtrl(50))->m_nSelId, 0x02);
-            EXPECT_EQ(dynamic_cast<CZylComboxButton*>(dlg.FindCtrl(51))->m_nSelId, 0x01);
+            EXPECT_EQ(dynamic_cast<CZylComboxButton*>(dlg.FindCtrl(ctrl::kFirstKeyDropDown))->m_nSelId, 0x02);
+            EXPECT_EQ(dynamic_cast<CZylComboxButton*>(dlg.FindCtrl(ctrl::kFirstKeyDropDown + 1))->m_nSelId, 0x01);
             EXPECT_EQ(ProfileValue("Key1"), "2");
             EXPECT_EQ(ProfileValue("Key2"), "1");
         },
@@ -186,16 +187,16 @@ TEST_F(Dispatch, ApplyNeverSendsAHandednessTheMouseDoesNotAccept) {
     std::ofstream(ProfilePath()) << "[ConfigData]\nHandedMode=0\nKey1=133\nKey2=133\n";
     Run({
         [&](CMouseConfigDlg& dlg) {
-            EXPECT_EQ(On(dlg, 43) + On(dlg, 44), 0);
-            ClickCtrl(dlg, 5);
+            EXPECT_EQ(On(dlg, ctrl::kRightHanded) + On(dlg, ctrl::kLeftHanded), 0);
+            ClickCtrl(dlg, ctrl::kAdvancedTab);
         },
         [&](CMouseConfigDlg& dlg) { ClickCtrl(dlg, kApplyButton); },
         [&](CMouseConfigDlg& dlg) {
             const std::vector<Line> sent = SettingsReports();
             ASSERT_EQ(sent.size(), 8u);
             EXPECT_TRUE(sent[4].text.starts_with("03 B0 01 02")) << sent[4].text;
-            EXPECT_EQ(On(dlg, 43), 1);
-            EXPECT_EQ(On(dlg, 44), 0);
+            EXPECT_EQ(On(dlg, ctrl::kRightHanded), 1);
+            EXPECT_EQ(On(dlg, ctrl::kLeftHanded), 0);
             EXPECT_EQ(dlg.m_settings.HandedMode, 2);
             EXPECT_EQ(ProfileValue("HandedMode"), "2");
             EXPECT_EQ(ProfileValue("Key1"), "1");
@@ -262,7 +263,7 @@ TEST_F(Dispatch, PollFollowsTheMouseAndForceShowsAgain) {
             EXPECT_EQ(ProfileValue("CurDPI"), "") << "the poll saves nothing";
             // The same answer again: no recomposition, nothing changes.
             const int presents = desktop.FindWindow("main")->PresentCount();
-            dlg.FindCtrl(27)->SetVisible(0);
+            dlg.FindCtrl(ctrl::kFirstDpiMarker + 4)->SetVisible(0);
             desktop.Wait(700);
             EXPECT_EQ(desktop.FindWindow("main")->PresentCount(), presents);
             EXPECT_EQ(VisibleMarker(dlg), 0) << "an unchanged answer does not touch the markers";
@@ -279,7 +280,7 @@ TEST_F(Dispatch, PollFollowsTheMouseAndForceShowsAgain) {
         },
         [&](CMouseConfigDlg& dlg) {
             EXPECT_EQ(VisibleMarker(dlg), 24);
-            ClickCtrl(dlg, 7);  // OK
+            ClickCtrl(dlg, ctrl::kOk);  // OK
         },
         [&](CMouseConfigDlg& dlg) {
             EXPECT_EQ(ProfileValue("CurDPI"), "500");
@@ -316,23 +317,23 @@ TEST_F(Dispatch, MainPageRulesTieTheControlsTogether) {
         std::function<void(Dispatch&, CMouseConfigDlg&)> check;
     };
     const std::vector<Case> cases = {
-        {"scroll by page", {18}, [](Dispatch&, CMouseConfigDlg& d) { EXPECT_EQ(On(d, 17) * 10 + On(d, 18), 1); }},
-        {"scroll by lines", {18, 17}, [](Dispatch&, CMouseConfigDlg& d) { EXPECT_EQ(On(d, 17) * 10 + On(d, 18), 10); }},
+        {"scroll by page", {18}, [](Dispatch&, CMouseConfigDlg& d) { EXPECT_EQ(On(d, ctrl::kScrollByLines) * 10 + On(d, ctrl::kScrollByPage), 1); }},
+        {"scroll by lines", {18, 17}, [](Dispatch&, CMouseConfigDlg& d) { EXPECT_EQ(On(d, ctrl::kScrollByLines) * 10 + On(d, ctrl::kScrollByPage), 10); }},
         {"rate 125 after 1000", {22, 19},
          [](Dispatch&, CMouseConfigDlg& d) {
-             EXPECT_EQ(On(d, 19), 1);
-             EXPECT_EQ(On(d, 20) + On(d, 21) + On(d, 22), 0);
+             EXPECT_EQ(On(d, ctrl::kRate125), 1);
+             EXPECT_EQ(On(d, ctrl::kRate250) + On(d, ctrl::kRate500) + On(d, ctrl::kRate1000), 0);
          }},
         {"clicking the selected rate keeps it", {22},
-         [](Dispatch&, CMouseConfigDlg& d) { EXPECT_EQ(On(d, 22), 1); }},
+         [](Dispatch&, CMouseConfigDlg& d) { EXPECT_EQ(On(d, ctrl::kRate1000), 1); }},
         {"marker of a switched-off slot", {32, 25},
          [](Dispatch&, CMouseConfigDlg& d) {
-             EXPECT_EQ(On(d, 32), 1) << "the current slot turned back on";
+             EXPECT_EQ(On(d, ctrl::kFirstDpiSelector + 2), 1) << "the current slot turned back on";
              EXPECT_EQ(VisibleMarker(d), 25);
          }},
         {"marker of an off slot does nothing", {33, 26},
          [](Dispatch&, CMouseConfigDlg& d) {
-             EXPECT_EQ(On(d, 33), 0);
+             EXPECT_EQ(On(d, ctrl::kFirstDpiSelector + 3), 0);
              EXPECT_EQ(VisibleMarker(d), 25);
          }},
         {"marker of an on slot moves; CurDPI waits for a store", {27},
@@ -345,13 +346,13 @@ TEST_F(Dispatch, MainPageRulesTieTheControlsTogether) {
              for (int id = 30; id <= 36; ++id) EXPECT_EQ(On(d, id), id == 32 ? 1 : 0) << id;
          }},
         {"+ stops at 10", {41, 41, 41, 41, 41, 41, 41, 41, 41},
-         [](Dispatch&, CMouseConfigDlg& d) { EXPECT_EQ(dynamic_cast<CZylSlider*>(d.FindCtrl(14))->m_nPos, 10); }},
+         [](Dispatch&, CMouseConfigDlg& d) { EXPECT_EQ(dynamic_cast<CZylSlider*>(d.FindCtrl(ctrl::kScrollSpeedSlider))->m_nPos, 10); }},
         {"- stops at 1", {42, 42, 42, 42},
-         [](Dispatch&, CMouseConfigDlg& d) { EXPECT_EQ(dynamic_cast<CZylSlider*>(d.FindCtrl(14))->m_nPos, 1); }},
+         [](Dispatch&, CMouseConfigDlg& d) { EXPECT_EQ(dynamic_cast<CZylSlider*>(d.FindCtrl(ctrl::kScrollSpeedSlider))->m_nPos, 1); }},
         {"cancel hides and keeps the controls", {18, 9},
          [](Dispatch& t, CMouseConfigDlg& d) {
              EXPECT_FALSE(d.Window()->IsVisible());
-             EXPECT_EQ(On(d, 18), 1);
+             EXPECT_EQ(On(d, ctrl::kScrollByPage), 1);
              EXPECT_TRUE(t.Events("profile.save").empty());
              EXPECT_TRUE(t.SettingsReports().empty());
          }},
@@ -373,7 +374,7 @@ TEST_F(Dispatch, MainPageRulesTieTheControlsTogether) {
              EXPECT_EQ(t.SettingsReports().size(), 8u);
          }},
         {"language button opens the menu", {10},
-         [](Dispatch&, CMouseConfigDlg& d) { EXPECT_EQ(Visible(d, 61), 1); }},
+         [](Dispatch&, CMouseConfigDlg& d) { EXPECT_EQ(Visible(d, ctrl::kLanguageMenu), 1); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -389,60 +390,60 @@ TEST_F(Dispatch, MainPageRulesTieTheControlsTogether) {
 
 TEST_F(Dispatch, TabsShowOnePageAndRunTheBreathingPreviewOnlyOnItsPage) {
     Run({
-        [&](CMouseConfigDlg& dlg) { ClickCtrl(dlg, 5); },
+        [&](CMouseConfigDlg& dlg) { ClickCtrl(dlg, ctrl::kAdvancedTab); },
         [&](CMouseConfigDlg& dlg) {
-            EXPECT_EQ(Visible(dlg, 11) * 100 + Visible(dlg, 12) * 10 + Visible(dlg, 13), 10);
-            EXPECT_EQ(dlg.FindCtrl(5)->m_nState, kStateSelected);
-            EXPECT_EQ(dlg.FindCtrl(4)->m_nState, kStateNormal);
-            auto* breathing = dynamic_cast<CZylAnimation*>(dlg.FindCtrl(48));
+            EXPECT_EQ(Visible(dlg, ctrl::kMainPage) * 100 + Visible(dlg, ctrl::kAdvancedPage) * 10 + Visible(dlg, ctrl::kSupportPage), 10);
+            EXPECT_EQ(dlg.FindCtrl(ctrl::kAdvancedTab)->m_nState, kStateSelected);
+            EXPECT_EQ(dlg.FindCtrl(ctrl::kMainTab)->m_nState, kStateNormal);
+            auto* breathing = dynamic_cast<CZylAnimation*>(dlg.FindCtrl(ctrl::kBreathingAnimation));
             EXPECT_EQ(breathing->m_bRunning, 1);
-            EXPECT_EQ(desktop.FindWindow("main")->TimerInterval(48), 40);
+            EXPECT_EQ(desktop.FindWindow("main")->TimerInterval(ctrl::kBreathingAnimation), 40);
             // 100 frames at 40 ms: after 4.2 s the preview has wrapped and still runs.
             desktop.Wait(4200);
         },
         [&](CMouseConfigDlg& dlg) {
-            auto* breathing = dynamic_cast<CZylAnimation*>(dlg.FindCtrl(48));
+            auto* breathing = dynamic_cast<CZylAnimation*>(dlg.FindCtrl(ctrl::kBreathingAnimation));
             EXPECT_EQ(breathing->m_bRunning, 1);
             EXPECT_LT(breathing->m_nCurFrame, 100);
             EXPECT_GT(breathing->m_nCurFrame, 0);
-            ClickCtrl(dlg, 6);
+            ClickCtrl(dlg, ctrl::kSupportTab);
         },
         [&](CMouseConfigDlg& dlg) {
-            EXPECT_EQ(Visible(dlg, 11) * 100 + Visible(dlg, 12) * 10 + Visible(dlg, 13), 1);
-            EXPECT_EQ(dlg.FindCtrl(6)->m_nState, kStateSelected);
-            EXPECT_EQ(dlg.FindCtrl(5)->m_nState, kStateNormal);
-            EXPECT_EQ(dynamic_cast<CZylAnimation*>(dlg.FindCtrl(48))->m_bRunning, 0);
+            EXPECT_EQ(Visible(dlg, ctrl::kMainPage) * 100 + Visible(dlg, ctrl::kAdvancedPage) * 10 + Visible(dlg, ctrl::kSupportPage), 1);
+            EXPECT_EQ(dlg.FindCtrl(ctrl::kSupportTab)->m_nState, kStateSelected);
+            EXPECT_EQ(dlg.FindCtrl(ctrl::kAdvancedTab)->m_nState, kStateNormal);
+            EXPECT_EQ(dynamic_cast<CZylAnimation*>(dlg.FindCtrl(ctrl::kBreathingAnimation))->m_bRunning, 0);
             desktop.Wait(40);
         },
         [&](CMouseConfigDlg& dlg) {
-            EXPECT_FALSE(desktop.FindWindow("main")->TimerInterval(48).has_value()) << "killed at its next tick";
-            ClickCtrl(dlg, 4);
+            EXPECT_FALSE(desktop.FindWindow("main")->TimerInterval(ctrl::kBreathingAnimation).has_value()) << "killed at its next tick";
+            ClickCtrl(dlg, ctrl::kMainTab);
         },
         [&](CMouseConfigDlg& dlg) {
-            EXPECT_EQ(Visible(dlg, 11) * 100 + Visible(dlg, 12) * 10 + Visible(dlg, 13), 100);
-            EXPECT_EQ(dlg.FindCtrl(4)->m_nState, kStateSelected);
-            EXPECT_EQ(dlg.FindCtrl(6)->m_nState, kStateNormal);
+            EXPECT_EQ(Visible(dlg, ctrl::kMainPage) * 100 + Visible(dlg, ctrl::kAdvancedPage) * 10 + Visible(dlg, ctrl::kSupportPage), 100);
+            EXPECT_EQ(dlg.FindCtrl(ctrl::kMainTab)->m_nState, kStateSelected);
+            EXPECT_EQ(dlg.FindCtrl(ctrl::kSupportTab)->m_nState, kStateNormal);
         },
     });
 }
 
 TEST_F(Dispatch, RadioGroupsOfTheAdvancedPage) {
     Run({
-        [&](CMouseConfigDlg& dlg) { ClickCtrl(dlg, 5); },
-        [&](CMouseConfigDlg& dlg) { ClickCtrl(dlg, 44); },
+        [&](CMouseConfigDlg& dlg) { ClickCtrl(dlg, ctrl::kAdvancedTab); },
+        [&](CMouseConfigDlg& dlg) { ClickCtrl(dlg, ctrl::kLeftHanded); },
         [&](CMouseConfigDlg& dlg) {
-            EXPECT_EQ(On(dlg, 43) * 10 + On(dlg, 44), 1);
-            ClickCtrl(dlg, 43);
+            EXPECT_EQ(On(dlg, ctrl::kRightHanded) * 10 + On(dlg, ctrl::kLeftHanded), 1);
+            ClickCtrl(dlg, ctrl::kRightHanded);
         },
         [&](CMouseConfigDlg& dlg) {
-            EXPECT_EQ(On(dlg, 43) * 10 + On(dlg, 44), 10);
-            ClickCtrl(dlg, 47);
+            EXPECT_EQ(On(dlg, ctrl::kRightHanded) * 10 + On(dlg, ctrl::kLeftHanded), 10);
+            ClickCtrl(dlg, ctrl::kLightOff);
         },
         [&](CMouseConfigDlg& dlg) {
-            EXPECT_EQ(On(dlg, 45) * 100 + On(dlg, 46) * 10 + On(dlg, 47), 1);
-            ClickCtrl(dlg, 45);
+            EXPECT_EQ(On(dlg, ctrl::kLightAlwaysOn) * 100 + On(dlg, ctrl::kLightBreathing) * 10 + On(dlg, ctrl::kLightOff), 1);
+            ClickCtrl(dlg, ctrl::kLightAlwaysOn);
         },
-        [&](CMouseConfigDlg& dlg) { EXPECT_EQ(On(dlg, 45) * 100 + On(dlg, 46) * 10 + On(dlg, 47), 100); },
+        [&](CMouseConfigDlg& dlg) { EXPECT_EQ(On(dlg, ctrl::kLightAlwaysOn) * 100 + On(dlg, ctrl::kLightBreathing) * 10 + On(dlg, ctrl::kLightOff), 100); },
     });
 }
 
@@ -452,7 +453,7 @@ TEST_F(Dispatch, DoubleClickTestPlaysOnceAndRunsItsFrames) {
     std::ofstream(wav) << "RIFF";
     Run({
         [&](CMouseConfigDlg& dlg) {
-            CBaseCtrl* anim = dlg.FindCtrl(39);
+            CBaseCtrl* anim = dlg.FindCtrl(ctrl::kDoubleClickAnimation);
             desktop.Mouse("main", Action::DoubleClick, anim->m_rect.left + 5, anim->m_rect.top + 5);
         },
         [&](CMouseConfigDlg& dlg) {
@@ -460,14 +461,14 @@ TEST_F(Dispatch, DoubleClickTestPlaysOnceAndRunsItsFrames) {
             desktop.Wait(52 * 40);
         },
         [&](CMouseConfigDlg& dlg) {
-            auto* anim = dynamic_cast<CZylAnimation*>(dlg.FindCtrl(39));
+            auto* anim = dynamic_cast<CZylAnimation*>(dlg.FindCtrl(ctrl::kDoubleClickAnimation));
             EXPECT_EQ(anim->m_bRunning, 1);
             EXPECT_EQ(anim->m_nCurFrame, 52) << "all 52 frames shown";
             desktop.Wait(80);
         },
         [&](CMouseConfigDlg& dlg) {
-            EXPECT_EQ(dynamic_cast<CZylAnimation*>(dlg.FindCtrl(39))->m_bRunning, 0);
-            EXPECT_FALSE(desktop.FindWindow("main")->TimerInterval(39).has_value());
+            EXPECT_EQ(dynamic_cast<CZylAnimation*>(dlg.FindCtrl(ctrl::kDoubleClickAnimation))->m_bRunning, 0);
+            EXPECT_FALSE(desktop.FindWindow("main")->TimerInterval(ctrl::kDoubleClickAnimation).has_value());
             EXPECT_EQ(Events("sound.play").size(), 1u) << "once per start";
         },
     });
@@ -478,25 +479,25 @@ TEST_F(Dispatch, ResetDialogBlocksTheWindowAndRestoresTheFactoryProfile) {
         [&](CMouseConfigDlg& dlg) {
             ASSERT_NE(dlg.ResetDialog(), nullptr);
             EXPECT_FALSE(dlg.ResetDialog()->IsVisible()) << "created hidden";
-            ClickCtrl(dlg, 19);  // 125 Hz, to be undone by the reset
+            ClickCtrl(dlg, ctrl::kRate125);  // 125 Hz, to be undone by the reset
         },
-        [&](CMouseConfigDlg& dlg) { ClickCtrl(dlg, 40); },
+        [&](CMouseConfigDlg& dlg) { ClickCtrl(dlg, ctrl::kResetButton); },
         [&](CMouseConfigDlg& dlg) {
             ASSERT_TRUE(dlg.ResetDialog()->IsVisible());
             const gfx::Rect main = dlg.Window()->GetRect();
             const gfx::Rect box = dlg.ResetDialog()->Window()->GetRect();
             EXPECT_EQ(box.left, main.left + (main.Width() - box.Width()) / 2 + 40);
             EXPECT_EQ(box.top, main.top + (main.Height() - box.Height()) / 2);
-            ClickCtrl(dlg, 6);  // blocked
+            ClickCtrl(dlg, ctrl::kSupportTab);  // blocked
         },
         [&](CMouseConfigDlg& dlg) {
-            EXPECT_EQ(Visible(dlg, 13), 0) << "the press did not reach the tab";
+            EXPECT_EQ(Visible(dlg, ctrl::kSupportPage), 0) << "the press did not reach the tab";
             desktop.Key("reset", platform::WindowCommand::Escape);
         },
         [&](CMouseConfigDlg& dlg) {
             EXPECT_FALSE(dlg.ResetDialog()->IsVisible());
-            EXPECT_EQ(On(dlg, 19), 1) << "Escape resets nothing";
-            ClickCtrl(dlg, 40);
+            EXPECT_EQ(On(dlg, ctrl::kRate125), 1) << "Escape resets nothing";
+            ClickCtrl(dlg, ctrl::kResetButton);
         },
         [&](CMouseConfigDlg& dlg) {
             for (int id : {82, 83}) {
@@ -504,11 +505,11 @@ TEST_F(Dispatch, ResetDialogBlocksTheWindowAndRestoresTheFactoryProfile) {
                 desktop.Mouse("reset", Action::Down, button->m_rect.left + 2, button->m_rect.top + 2);
                 desktop.Mouse("reset", Action::Up, button->m_rect.left + 2, button->m_rect.top + 2);
                 EXPECT_FALSE(dlg.ResetDialog()->IsVisible()) << id;
-                EXPECT_EQ(On(dlg, 19), 1) << id;
-                ClickCtrl(dlg, 40);
+                EXPECT_EQ(On(dlg, ctrl::kRate125), 1) << id;
+                ClickCtrl(dlg, ctrl::kResetButton);
             }
             env.sim().log.Clear();
-            CBaseCtrl* confirm = dlg.ResetDialog()->FindCtrl(81);
+            CBaseCtrl* confirm = dlg.ResetDialog()->FindCtrl(ctrl::kResetConfirm);
             desktop.Mouse("reset", Action::Down, confirm->m_rect.left + 2, confirm->m_rect.top + 2);
             desktop.Mouse("reset", Action::Up, confirm->m_rect.left + 2, confirm->m_rect.top + 2);
         },
@@ -522,8 +523,8 @@ TEST_F(Dispatch, ResetDialogBlocksTheWindowAndRestoresTheFactoryProfile) {
             }
             EXPECT_LT(hidden, first_report) << "hidden before the reset is applied";
             EXPECT_EQ(SettingsReports().size(), 8u);
-            EXPECT_EQ(On(dlg, 22), 1);
-            EXPECT_EQ(On(dlg, 19), 0);
+            EXPECT_EQ(On(dlg, ctrl::kRate1000), 1);
+            EXPECT_EQ(On(dlg, ctrl::kRate125), 0);
             EXPECT_EQ(dlg.m_settings.PollingRate, 1000);
             EXPECT_EQ(ProfileValue("PollingRate"), "1000");
             EXPECT_EQ(ProfileValue("Key6"), "129");
@@ -536,15 +537,15 @@ TEST_F(Dispatch, ResetDialogBlocksTheWindowAndRestoresTheFactoryProfile) {
 // press on the main window (which the system takes as activating it) must not bury the dialog.
 TEST_F(Dispatch, TheResetDialogStaysAboveTheMainWindow) {
     Run({
-        [&](CMouseConfigDlg& dlg) { ClickCtrl(dlg, 40); },
+        [&](CMouseConfigDlg& dlg) { ClickCtrl(dlg, ctrl::kResetButton); },
         [&](CMouseConfigDlg& dlg) {
             ASSERT_TRUE(dlg.ResetDialog()->IsVisible());
             EXPECT_EQ(desktop.FindWindow("reset")->Owner(), desktop.FindWindow("main"));
-            ClickCtrl(dlg, 6);  // ignored by the window, but it raises it
+            ClickCtrl(dlg, ctrl::kSupportTab);  // ignored by the window, but it raises it
             desktop.FindWindow("main")->SetForeground();
         },
         [&](CMouseConfigDlg& dlg) {
-            EXPECT_EQ(Visible(dlg, 13), 0) << "the press did not reach the tab";
+            EXPECT_EQ(Visible(dlg, ctrl::kSupportPage), 0) << "the press did not reach the tab";
             EXPECT_EQ(desktop.Stacking(), (std::vector<std::string>{"main", "reset"}));
             const gfx::Rect box = dlg.ResetDialog()->Window()->GetRect();
             EXPECT_EQ(desktop.WindowAt({box.left + 10, box.top + 10}), desktop.FindWindow("reset"));
@@ -557,14 +558,14 @@ TEST_F(Dispatch, TheResetDialogStaysAboveTheMainWindow) {
 TEST_F(Dispatch, ResetWithoutTheMouseStillSavesAndTheDialogFollowsTheWindow) {
     Run({
         [&](CMouseConfigDlg& dlg) {
-            ClickCtrl(dlg, 19);
-            ClickCtrl(dlg, 7);  // OK saves 125 Hz
+            ClickCtrl(dlg, ctrl::kRate125);
+            ClickCtrl(dlg, ctrl::kOk);  // OK saves 125 Hz
         },
         [&](CMouseConfigDlg& dlg) {
             ASSERT_EQ(ProfileValue("PollingRate"), "125");
             dlg.ShowMain();
             dlg.Window()->Move({100, 100, 900, 600});
-            ClickCtrl(dlg, 40);
+            ClickCtrl(dlg, ctrl::kResetButton);
         },
         [&](CMouseConfigDlg& dlg) {
             const gfx::Rect box = dlg.ResetDialog()->Window()->GetRect();
@@ -572,7 +573,7 @@ TEST_F(Dispatch, ResetWithoutTheMouseStillSavesAndTheDialogFollowsTheWindow) {
             EXPECT_EQ(box.top, 201);
             env.sim().hid.Unplug();
             env.sim().log.Clear();
-            dlg.ResetDialog()->OnCtrlClick(81);
+            dlg.ResetDialog()->OnCtrlClick(ctrl::kResetConfirm);
         },
         [&](CMouseConfigDlg& dlg) {
             EXPECT_TRUE(SettingsReports().empty());
@@ -585,18 +586,18 @@ TEST_F(Dispatch, ResetWithoutTheMouseStillSavesAndTheDialogFollowsTheWindow) {
 
 TEST_F(Dispatch, SupportButtonsOpenPagesAndTellAMissingMailClient) {
     Run({
-        [&](CMouseConfigDlg& dlg) { ClickCtrl(dlg, 6); },
+        [&](CMouseConfigDlg& dlg) { ClickCtrl(dlg, ctrl::kSupportTab); },
         [&](CMouseConfigDlg& dlg) {
-            ClickCtrl(dlg, 57);
-            ClickCtrl(dlg, 57);
-            ClickCtrl(dlg, 56);
-            ClickCtrl(dlg, 59);
+            ClickCtrl(dlg, ctrl::kSupportSiteButton);
+            ClickCtrl(dlg, ctrl::kSupportSiteButton);
+            ClickCtrl(dlg, ctrl::kUpdatesButton);
+            ClickCtrl(dlg, ctrl::kSupportFormButton);
             const std::vector<std::string> all = shell.Urls();
             EXPECT_EQ(std::count(all.begin(), all.end(), std::string(kSupportPageUrl)), 2);
             EXPECT_EQ(std::count(all.begin(), all.end(), std::string(kProductPageUrl)), 1);
             EXPECT_EQ(std::count(all.begin(), all.end(), std::string(kSupportFormUrl)), 1);
-            ClickCtrl(dlg, 58);
-            ClickCtrl(dlg, 60);
+            ClickCtrl(dlg, ctrl::kMailButton);
+            ClickCtrl(dlg, ctrl::kSecondMailButton);
         },
         [&](CMouseConfigDlg&) {
             ASSERT_EQ(desktop.MessageBoxes().size(), 2u);
@@ -604,7 +605,7 @@ TEST_F(Dispatch, SupportButtonsOpenPagesAndTellAMissingMailClient) {
             shell.SetMailClient(true);
         },
         [&](CMouseConfigDlg& dlg) {
-            ClickCtrl(dlg, 60);
+            ClickCtrl(dlg, ctrl::kSecondMailButton);
             ASSERT_EQ(shell.Mails().size(), 1u);
             EXPECT_EQ(shell.Mails()[0].to, kSupportMailAddress);
         },

@@ -13,6 +13,7 @@
 #include "gfx/text.h"
 #include "platform/linux/fonts_linux.h"
 #include "platform/sim/sim_desktop.h"
+#include "resources/control_ids.h"
 #include "resources/language.h"
 #include "resources/skin.h"
 #include "toolkit/zyl_button.h"
@@ -110,30 +111,30 @@ TEST_F(MainWindow, HelpLineAndAssignmentPictureFollowThePointer) {
     Run({
         [](CMouseConfigDlg& dlg) {
             // Page switching belongs to the tab dispatch; show the advanced page directly.
-            dlg.FindCtrl(11)->SetVisible(0);
-            dlg.FindCtrl(12)->SetVisible(1);
+            dlg.FindCtrl(ctrl::kMainPage)->SetVisible(0);
+            dlg.FindCtrl(ctrl::kAdvancedPage)->SetVisible(1);
         },
         [&](CMouseConfigDlg&) { Mouse(Action::Move, 500, 250); },  // drop-down 53
         [&](CMouseConfigDlg& dlg) {
-            auto* picture = dynamic_cast<CZylImage*>(dlg.FindCtrl(49));
+            auto* picture = dynamic_cast<CZylImage*>(dlg.FindCtrl(ctrl::kAssignmentPicture));
             EXPECT_EQ(picture->m_bVisible, 1);
             EXPECT_EQ(picture->m_nPicIndex, 3);
             EXPECT_EQ(dlg.HelpText, "向上滚动");
             Mouse(Action::Move, 60, 410);  // selector 45
         },
         [&](CMouseConfigDlg& dlg) {
-            EXPECT_EQ(dlg.FindCtrl(49)->m_bVisible, 1) << "other controls leave it shown";
+            EXPECT_EQ(dlg.FindCtrl(ctrl::kAssignmentPicture)->m_bVisible, 1) << "other controls leave it shown";
             EXPECT_EQ(dlg.HelpText, "Set the light to 'Always On'.");
             Mouse(Action::Move, 500, 300);  // drop-down 55
         },
         [&](CMouseConfigDlg& dlg) {
             // A missing profile reads button 6 as 0x85: the drop-down shows its entry's text.
             EXPECT_EQ(dlg.HelpText, "禁用");
-            EXPECT_EQ(dynamic_cast<CZylImage*>(dlg.FindCtrl(49))->m_nPicIndex, 5);
+            EXPECT_EQ(dynamic_cast<CZylImage*>(dlg.FindCtrl(ctrl::kAssignmentPicture))->m_nPicIndex, 5);
             Mouse(Action::Move, 400, 60);  // window background
         },
         [&](CMouseConfigDlg& dlg) {
-            EXPECT_EQ(dlg.FindCtrl(49)->m_bVisible, 0);
+            EXPECT_EQ(dlg.FindCtrl(ctrl::kAssignmentPicture)->m_bVisible, 0);
             Mouse(Action::Move, 200, 100);  // tab 5
         },
         [&](CMouseConfigDlg& dlg) {
@@ -156,21 +157,21 @@ TEST_F(MainWindow, ChoosingALanguageRowChangesFacesRecordsAndActivates) {
     Run({
         [&](CMouseConfigDlg&) { Click(28, 470); },
         [&](CMouseConfigDlg& dlg) {
-            EXPECT_EQ(dlg.FindCtrl(61)->m_bVisible, 1);
+            EXPECT_EQ(dlg.FindCtrl(ctrl::kLanguageMenu)->m_bVisible, 1);
             Click(row(73).x, row(73).y);
         },
         [&](CMouseConfigDlg& dlg) {
-            auto* button = dynamic_cast<CZylButton*>(dlg.FindCtrl(10));
+            auto* button = dynamic_cast<CZylButton*>(dlg.FindCtrl(ctrl::kLanguageButton));
             ASSERT_TRUE(button->m_pNormal);
             EXPECT_EQ(*button->m_pNormal, *schin);
             EXPECT_EQ(dlg.m_settings.Language, 73);
             EXPECT_EQ(ActiveLanguageFile().filename(), "SimplChinese.lng");
-            EXPECT_EQ(dlg.FindCtrl(61)->m_bVisible, 0);
+            EXPECT_EQ(dlg.FindCtrl(ctrl::kLanguageMenu)->m_bVisible, 0);
             Click(28, 470);
         },
         [&](CMouseConfigDlg&) { Click(row(78).x, row(78).y); },
         [&](CMouseConfigDlg& dlg) {
-            auto* button = dynamic_cast<CZylButton*>(dlg.FindCtrl(10));
+            auto* button = dynamic_cast<CZylButton*>(dlg.FindCtrl(ctrl::kLanguageButton));
             EXPECT_EQ(*button->m_pNormal, *schin) << "a missing face leaves the button";
             EXPECT_EQ(dlg.m_settings.Language, 73);
             EXPECT_EQ(ActiveLanguageFile().filename(), "Turkey.lng") << "the texts switch all the same";
@@ -181,7 +182,7 @@ TEST_F(MainWindow, ChoosingALanguageRowChangesFacesRecordsAndActivates) {
 TEST_F(MainWindow, DpiPollMovesTheMarkerAndRecordsTheDpi) {
     Run({
         [&](CMouseConfigDlg& dlg) {
-            EXPECT_EQ(dlg.FindCtrl(25)->m_bVisible, 1) << "the fresh profile's 1000 dpi";
+            EXPECT_EQ(dlg.FindCtrl(ctrl::kFirstDpiMarker + 2)->m_bVisible, 1) << "the fresh profile's 1000 dpi";
             env.sim().hid.PressDpiButton();
             desktop.Wait(700);
         },
@@ -292,18 +293,18 @@ TEST_F(MainWindow, ResetDialogBlocksClicksButNotDoubleClicks) {
             Mouse(Action::Down, 400, 60);
         },
         [&](CMouseConfigDlg& dlg) {
-            EXPECT_EQ(dlg.FindCtrl(3)->m_bPressed, 0);
-            EXPECT_EQ(dlg.FindCtrl(3)->m_nState, kStateNormal);
+            EXPECT_EQ(dlg.FindCtrl(ctrl::kClose)->m_bPressed, 0);
+            EXPECT_EQ(dlg.FindCtrl(ctrl::kClose)->m_nState, kStateNormal);
             EXPECT_TRUE(Log("window.drag").empty());
             Mouse(Action::Up, 400, 60);
             Mouse(Action::DoubleClick, 320, 390);  // animation 39
         },
         [&](CMouseConfigDlg& dlg) {
-            EXPECT_EQ(dynamic_cast<CZylAnimation*>(dlg.FindCtrl(39))->m_bRunning, 1);
+            EXPECT_EQ(dynamic_cast<CZylAnimation*>(dlg.FindCtrl(ctrl::kDoubleClickAnimation))->m_bRunning, 1);
             reset_showing = false;
             Mouse(Action::Down, 780, 15);
         },
-        [&](CMouseConfigDlg& dlg) { EXPECT_EQ(dlg.FindCtrl(3)->m_bPressed, 1); },
+        [&](CMouseConfigDlg& dlg) { EXPECT_EQ(dlg.FindCtrl(ctrl::kClose)->m_bPressed, 1); },
     });
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -12,7 +13,9 @@
 #include "app/program.h"
 #include "app_fixture.h"
 #include "base/ini_file.h"
+#include "content/layout.h"
 #include "device/apply.h"
+#include "resources/control_ids.h"
 #include "resources/language.h"
 #include "resources/skin.h"
 #include "toolkit/base_ctrl.h"
@@ -86,7 +89,7 @@ TEST(Program, StartWithTheMouseShowsTheWindowAndTheIcon) {
     EXPECT_TRUE(r.Has("tray.add 133 岚隼 米沃"));
     EXPECT_TRUE(r.Has("timer.set main 1000 700"));
     EXPECT_TRUE(r.Has("window.show main"));
-    EXPECT_FALSE(r.Has("window.show.vetoed"));
+    EXPECT_FALSE(r.Has("window.show-vetoed"));
     // The icon goes before the window when the program ends.
     const size_t gone = r.Find("tray.delete 133");
     ASSERT_NE(gone, npos);
@@ -144,7 +147,7 @@ TEST(Program, KeysAndTheCloseCommandChangeNothing) {
 
 TEST(Program, PressOnTheBackgroundDragsTheWindow) {
     Program p;
-    const RunResult r = p.Run("down main 400 60\nmove main 450 90\nup main 450 90\nclick main 700 470\n");
+    const RunResult r = p.Run("down main 400 60\nmove main 450 90\nup main 450 90\nclick main " + testing::At(ctrl::kApply) + "\n");
     EXPECT_EQ(r.code, 0);
     const size_t drag = r.Find("window.drag main");
     ASSERT_NE(drag, npos);
@@ -185,17 +188,17 @@ TEST(Program, WithoutTheMouseTheWindowStaysHiddenUntilItIsPluggedAndAsked) {
 
 TEST(Program, DeviceCheckAtAStartWithoutTheMouse) {
     struct Case {
-        const char* script;
+        std::string script;
         const char* end;
         bool dragged;
     };
-    for (const Case& c : {Case{"click devcheck 280 10\n", "dialog.end devcheck 1", false},
-                          Case{"click devcheck 150 120\n", "dialog.end devcheck 2", false},
+    for (const Case& c : {Case{"click devcheck " + testing::At(ctrl::kDeviceCheckClose) + "\n", "dialog.end devcheck 1", false},
+                          Case{"click devcheck " + testing::At(ctrl::kDeviceCheckOk) + "\n", "dialog.end devcheck 2", false},
                           Case{"down devcheck 5 5\nmove devcheck 105 25\nup devcheck 105 25\nkey devcheck escape\n",
                                "dialog.end devcheck 2", true}}) {
         SCOPED_TRACE(c.script);
         Program p;
-        const RunResult r = p.Run(std::string(c.script) + "wait 1500\n", {"--simulate=absent"});
+        const RunResult r = p.Run(c.script + "wait 1500\n", {"--simulate=absent"});
         EXPECT_EQ(r.code, 0);
         const size_t run = r.Find("dialog.run devcheck");
         ASSERT_NE(run, npos);
@@ -221,7 +224,7 @@ TEST(Program, ResetOnAGermanSystemSavesTheFactoryValuesAndGerman) {
     Program p;
     std::ofstream(p.dir() / "German.lng") << "[Language]\nLanguage=1031\n[Text]\n";
     testing::WriteLanguageFaces(p.dir(), "GER", 0xFF203040);
-    const RunResult r = p.Run("click main 726 409\nwait 10\nclick reset 100 212\nwait 10\n", {"--lang-id", "1031"});
+    const RunResult r = p.Run("click main " + testing::At(ctrl::kResetButton) + "\nwait 10\nclick reset " + testing::At(ctrl::kResetConfirm) + "\nwait 10\n", {"--lang-id", "1031"});
     EXPECT_EQ(r.code, 0);
     const size_t confirm = r.Find("script 3 click reset");
     ASSERT_NE(confirm, npos);
@@ -245,6 +248,17 @@ TEST(Program, DemoScriptTakesTheThreePageScreenshots) {
     std::ifstream in(script);
     ASSERT_TRUE(in) << script;
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Its clicks land on the three page tabs in turn, where the control table places them.
+    std::vector<int> tabs;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        int x = 0, y = 0;
+        if (std::sscanf(line.c_str(), "click main %d %d", &x, &y) != 2) continue;
+        for (int id : {ctrl::kMainTab, ctrl::kAdvancedTab, ctrl::kSupportTab}) {
+            if (content::FindControlRow(id)->rect.Contains(x, y)) tabs.push_back(id);
+        }
+    }
+    EXPECT_EQ(tabs, (std::vector<int>{ctrl::kMainTab, ctrl::kAdvancedTab, ctrl::kSupportTab}));
     const RunResult r = p.Run(text, {"--screenshot-dir", shots.string()});
     EXPECT_EQ(r.code, 0);
     EXPECT_FALSE(r.Has("input.ignored"));

@@ -2,10 +2,13 @@
 // the transfers between the settings record and the controls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 #include <vector>
 
 #include "app_fixture.h"
+#include "auxiliary/reset_dlg.h"
 #include "content/layout.h"
 #include "content/main_controls.h"
 #include "content/window_settings.h"
@@ -68,9 +71,9 @@ gfx::Pixel Colour(const gfx::ImagePtr& image) { return image ? image->At(0, 0) :
 TEST(MainControls, HostAndPageListsAreInCreationOrder) {
     BuiltWindow w;
     EXPECT_EQ(Ids(w.host.m_ctrls), (std::vector<int>{2, 3, 4, 5, 6, 10, 7, 8, 9, 11, 12, 13, 61}));
-    auto* main = dynamic_cast<CZylPageCtrl*>(w.host.FindCtrl(11));
-    auto* advanced = dynamic_cast<CZylPageCtrl*>(w.host.FindCtrl(12));
-    auto* support = dynamic_cast<CZylPageCtrl*>(w.host.FindCtrl(13));
+    auto* main = dynamic_cast<CZylPageCtrl*>(w.host.FindCtrl(ctrl::kMainPage));
+    auto* advanced = dynamic_cast<CZylPageCtrl*>(w.host.FindCtrl(ctrl::kAdvancedPage));
+    auto* support = dynamic_cast<CZylPageCtrl*>(w.host.FindCtrl(ctrl::kSupportPage));
     ASSERT_TRUE(main && advanced && support);
     EXPECT_EQ(Ids(main->m_children), Ids(content::MainPageControls()));
     EXPECT_EQ(Ids(advanced->m_children), Ids(content::AdvancedPageControls()));
@@ -115,17 +118,17 @@ TEST(MainControls, EveryControlHasItsIdRectangleAndInitialState) {
         EXPECT_EQ(p->m_bVisible, page == 11 ? 1 : 0);
         EXPECT_TRUE(p->m_strText.empty());
     }
-    CBaseCtrl* menu = w.host.FindCtrl(61);
+    CBaseCtrl* menu = w.host.FindCtrl(ctrl::kLanguageMenu);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->m_rect, content::kLanguageMenuRect);
     EXPECT_EQ(menu->m_bVisible, 0);
     EXPECT_EQ(content::EnglishText("5"), "=Go to advanced  options for lighting and sound settings.");
-    EXPECT_EQ(w.host.FindCtrl(5)->m_strText, "=Go to advanced  options for lighting and sound settings.");
+    EXPECT_EQ(w.host.FindCtrl(ctrl::kAdvancedTab)->m_strText, "=Go to advanced  options for lighting and sound settings.");
 }
 
 TEST(MainControls, PicturesComeFromTheSkinSheetsByState) {
     BuiltWindow w;
-    auto* close = dynamic_cast<CZylButton*>(w.host.FindCtrl(3));
+    auto* close = dynamic_cast<CZylButton*>(w.host.FindCtrl(ctrl::kClose));
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(Colour(close->m_pNormal), gfx::Premultiply(SheetColour("MainWindow_normal.png")));
     EXPECT_EQ(Colour(close->m_pHover), gfx::Premultiply(SheetColour("MainWindow_over.png")));
@@ -133,7 +136,7 @@ TEST(MainControls, PicturesComeFromTheSkinSheetsByState) {
     EXPECT_EQ(close->m_pDisabled, nullptr);
 
     // Slider: track is its own picture in state 0, thumb is picture 1 (the thumb sheet, whole).
-    auto* scroll = dynamic_cast<CZylSlider*>(w.host.FindCtrl(14));
+    auto* scroll = dynamic_cast<CZylSlider*>(w.host.FindCtrl(ctrl::kScrollSpeedSlider));
     ASSERT_NE(scroll, nullptr);
     EXPECT_EQ(scroll->m_nMin, 1);
     EXPECT_EQ(scroll->m_nMax, 10);
@@ -144,17 +147,17 @@ TEST(MainControls, PicturesComeFromTheSkinSheetsByState) {
     EXPECT_EQ(scroll->m_pThumb->Height(), 17);
     for (int id : {15, 16}) EXPECT_EQ(dynamic_cast<CZylSlider*>(w.host.FindCtrl(id))->m_nMax, 11);
 
-    auto* marker = dynamic_cast<CZylImage*>(w.host.FindCtrl(23));
+    auto* marker = dynamic_cast<CZylImage*>(w.host.FindCtrl(ctrl::kFirstDpiMarker));
     ASSERT_NE(marker, nullptr);
     ASSERT_EQ(marker->m_pictures.size(), 1u);
     EXPECT_TRUE(marker->m_pictures[0]);
 
-    auto* page = dynamic_cast<CZylPageCtrl*>(w.host.FindCtrl(12));
+    auto* page = dynamic_cast<CZylPageCtrl*>(w.host.FindCtrl(ctrl::kAdvancedPage));
     ASSERT_TRUE(page && page->m_pBackground);
     EXPECT_EQ(page->m_pBackground->Width(), 790);
     EXPECT_EQ(page->m_pBackground->Height(), 330);
 
-    auto* menu = dynamic_cast<CZylImageMenu*>(w.host.FindCtrl(61));
+    auto* menu = dynamic_cast<CZylImageMenu*>(w.host.FindCtrl(ctrl::kLanguageMenu));
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->m_items.size(), 18u);
     for (size_t i = 0; i < menu->m_items.size(); ++i) {
@@ -168,9 +171,9 @@ TEST(MainControls, PicturesComeFromTheSkinSheetsByState) {
 
 TEST(MainControls, LoosePicturesKeepTheirCountsWhenFilesAreMissing) {
     BuiltWindow w;
-    auto* dclick = dynamic_cast<CZylAnimation*>(w.host.FindCtrl(39));
-    auto* breathing = dynamic_cast<CZylAnimation*>(w.host.FindCtrl(48));
-    auto* assignment = dynamic_cast<CZylImage*>(w.host.FindCtrl(49));
+    auto* dclick = dynamic_cast<CZylAnimation*>(w.host.FindCtrl(ctrl::kDoubleClickAnimation));
+    auto* breathing = dynamic_cast<CZylAnimation*>(w.host.FindCtrl(ctrl::kBreathingAnimation));
+    auto* assignment = dynamic_cast<CZylImage*>(w.host.FindCtrl(ctrl::kAssignmentPicture));
     ASSERT_TRUE(dclick && breathing && assignment);
     EXPECT_EQ(dclick->m_frames.size(), 52u);
     EXPECT_EQ(dclick->m_nInterval, 40);
@@ -194,12 +197,12 @@ TEST(MainControls, LoosePicturesLoadFromTheirNumberedFiles) {
     CZylDialog host;
     DeviceLink link;
     content::CreateMainControls(host, link);
-    auto* assignment = dynamic_cast<CZylImage*>(host.FindCtrl(49));
+    auto* assignment = dynamic_cast<CZylImage*>(host.FindCtrl(ctrl::kAssignmentPicture));
     ASSERT_EQ(assignment->m_pictures.size(), 6u);
     EXPECT_TRUE(assignment->m_pictures[2]);
     EXPECT_FALSE(assignment->m_pictures[3]);
-    EXPECT_TRUE(dynamic_cast<CZylAnimation*>(host.FindCtrl(48))->m_frames.front());
-    EXPECT_TRUE(dynamic_cast<CZylAnimation*>(host.FindCtrl(39))->m_frames.back());
+    EXPECT_TRUE(dynamic_cast<CZylAnimation*>(host.FindCtrl(ctrl::kBreathingAnimation))->m_frames.front());
+    EXPECT_TRUE(dynamic_cast<CZylAnimation*>(host.FindCtrl(ctrl::kDoubleClickAnimation))->m_frames.back());
 }
 
 TEST(MainControls, DropDownsShowTheirFunctionsAndOnlyButtonsThreeToSixOpen) {
@@ -220,7 +223,7 @@ TEST(MainControls, DropDownsShowTheirFunctionsAndOnlyButtonsThreeToSixOpen) {
         ASSERT_TRUE(d->m_pMenu);
         EXPECT_EQ(d->m_pMenu->m_items.size(), c.entries);
     }
-    auto* d53 = dynamic_cast<CZylComboxButton*>(w.host.FindCtrl(53));
+    auto* d53 = dynamic_cast<CZylComboxButton*>(w.host.FindCtrl(ctrl::kFirstKeyDropDown + 3));
     EXPECT_EQ(d53->m_pMenu->m_items.front().strText, "通用滚动");
     // Each drop-down offers exactly the codes its button accepts, the ones an apply lets through.
     for (int button = 1; button <= 6; ++button) {
@@ -233,31 +236,70 @@ TEST(MainControls, DropDownsShowTheirFunctionsAndOnlyButtonsThreeToSixOpen) {
     }
 
     // The advanced page must be showing for its controls to take input.
-    w.host.FindCtrl(11)->SetVisible(0);
-    w.host.FindCtrl(12)->SetVisible(1);
-    auto* d51 = dynamic_cast<CZylComboxButton*>(w.host.FindCtrl(51));
+    w.host.FindCtrl(ctrl::kMainPage)->SetVisible(0);
+    w.host.FindCtrl(ctrl::kAdvancedPage)->SetVisible(1);
+    auto* d51 = dynamic_cast<CZylComboxButton*>(w.host.FindCtrl(ctrl::kFirstKeyDropDown + 1));
     EXPECT_EQ(w.host.OnLButtonDown(500, 200), 0);
     EXPECT_EQ(d51->m_pMenu->m_bOpen, 0);
     EXPECT_EQ(w.host.OnLButtonDown(500, 250), 1);
     EXPECT_EQ(d53->m_pMenu->m_bOpen, 1);
 }
 
+// The sliders cover exactly the values their profile keys allow.
+TEST(MainControls, SliderRangesAreTheProfileKeyRanges) {
+    BuiltWindow w;
+    for (const auto& [id, key] : {std::pair{ctrl::kScrollSpeedSlider, "ScrollSpeed"},
+                                  std::pair{ctrl::kPointerSpeedSlider, "PointerSpeed"},
+                                  std::pair{ctrl::kDoubleClickSpeedSlider, "DClickSpeed"}}) {
+        auto* slider = dynamic_cast<CZylSlider*>(w.host.FindCtrl(id));
+        ASSERT_NE(slider, nullptr) << key;
+        EXPECT_EQ(slider->m_nMin, FindProfileKey(key)->low) << key;
+        EXPECT_EQ(slider->m_nMax, FindProfileKey(key)->high) << key;
+    }
+}
+
+// The named controls that scripts reach exist where the name table says, each name and ID once.
+TEST(ControlIds, NamedControlsExistInTheirWindows) {
+    std::set<std::string_view> names;
+    std::set<int> ids;
+    for (const ctrl::ControlName& c : ctrl::kControlNames) {
+        SCOPED_TRACE(std::string(c.name));
+        EXPECT_TRUE(names.insert(c.name).second);
+        EXPECT_TRUE(ids.insert(c.id).second);
+        std::span<const DialogButton> buttons;
+        switch (c.window) {
+            case ctrl::ControlWindow::Main:
+                EXPECT_NE(content::FindControlRow(c.id), nullptr);
+                continue;
+            case ctrl::ControlWindow::DeviceCheck: buttons = kDeviceCheckButtons; break;
+            case ctrl::ControlWindow::Reset: buttons = kResetButtons; break;
+        }
+        EXPECT_TRUE(std::ranges::any_of(buttons, [&](const DialogButton& b) { return b.id == c.id; }));
+    }
+    // IDs are unique across the main window's tables.
+    std::set<int> all;
+    for (auto table : {content::FrameControls(), content::MainPageControls(), content::AdvancedPageControls(),
+                       content::SupportPageControls()}) {
+        for (const CtrlSpec& row : table) EXPECT_TRUE(all.insert(row.id).second) << row.id;
+    }
+}
+
 TEST(MainControls, VersionLabelsDependOnTheMouseAtCreation) {
     {
         BuiltWindow w(/*mouse_present=*/true, /*version=*/7);
-        auto* firmware = dynamic_cast<CZylStatic*>(w.host.FindCtrl(87));
+        auto* firmware = dynamic_cast<CZylStatic*>(w.host.FindCtrl(ctrl::kFirmwareLabel));
         ASSERT_NE(firmware, nullptr);
         EXPECT_EQ(firmware->m_strText, "1.7");
         EXPECT_EQ(firmware->m_rect, (gfx::Rect{141, 339, 176, 353}));
         EXPECT_EQ(w.link.Connected, 1);
-        EXPECT_EQ(w.host.FindCtrl(88)->m_strText, "1.14");
+        EXPECT_EQ(w.host.FindCtrl(ctrl::kSoftwareLabel)->m_strText, "1.14");
     }
     {
         BuiltWindow w(/*mouse_present=*/false);
-        EXPECT_EQ(w.host.FindCtrl(87), nullptr);
+        EXPECT_EQ(w.host.FindCtrl(ctrl::kFirmwareLabel), nullptr);
         EXPECT_EQ(w.link.Connected, 0);
-        ASSERT_NE(w.host.FindCtrl(88), nullptr);
-        EXPECT_EQ(w.host.FindCtrl(88)->m_rect, (gfx::Rect{161, 309, 212, 322}));
+        ASSERT_NE(w.host.FindCtrl(ctrl::kSoftwareLabel), nullptr);
+        EXPECT_EQ(w.host.FindCtrl(ctrl::kSoftwareLabel)->m_rect, (gfx::Rect{161, 309, 212, 322}));
     }
 }
 
@@ -286,7 +328,7 @@ TEST(LanguageFaces, AllThreeFacesOrNothing) {
     CZylDialog host;
     DeviceLink link;
     content::CreateMainControls(host, link);
-    auto* button = dynamic_cast<CZylButton*>(host.FindCtrl(10));
+    auto* button = dynamic_cast<CZylButton*>(host.FindCtrl(ctrl::kLanguageButton));
     ASSERT_NE(button, nullptr);
     const gfx::Pixel skin = Colour(button->m_pNormal);
     MouseSettings settings;

@@ -271,6 +271,27 @@ TEST_F(MivoctlTest, WatchFollowsUnplugAndPlug) {
     EXPECT_EQ(sim.log.Lines("hid.get").size(), 0u);
 }
 
+// The help of set comes from the key table: every key is named once, with the values it allows.
+TEST_F(MivoctlTest, SetHelpNamesEveryKeyOnce) {
+    std::ostringstream out, err;
+    ASSERT_EQ(RunMivoctl({"set", "--help"}, out, err, &sim), 0);
+    const std::string help = out.str();
+    for (const ProfileKey& key : ProfileKeys()) {
+        const std::string name(key.name);
+        size_t count = 0;
+        for (size_t at = 0; (at = help.find(name, at)) != std::string::npos; at += name.size()) {
+            const bool whole = (at == 0 || help[at - 1] == ' ') &&
+                               (help[at + name.size()] == ',' || help[at + name.size()] == ':');
+            if (whole) ++count;
+        }
+        EXPECT_EQ(count, 1u) << name;
+    }
+    for (const char* text : {"CurDPI: 250, 500, 1000, 1250, 1500, 1750, 2000", "ScrollSpeed: 1-10",
+                             "PointerSpeed, DClickSpeed: 1-11", "Language: 63-79", "0x81 (dpi cycle)"}) {
+        EXPECT_NE(help.find(text), std::string::npos) << text << "\n" << help;
+    }
+}
+
 TEST_F(MivoctlTest, UsageErrorsAndHelp) {
     struct Case {
         std::vector<std::string> args;

@@ -124,7 +124,7 @@ TEST_F(SimDesktopTest, MayShowVetoesEveryShowUntilItAllows) {
     w->Show();
     w->SetVisible(true);  // the host's way goes through the same gate
     EXPECT_FALSE(w->IsVisible());
-    EXPECT_EQ(Lines("window.show.vetoed"), (std::vector<std::string>{"main", "main"}));
+    EXPECT_EQ(Lines("window.show-vetoed"), (std::vector<std::string>{"main", "main"}));
 
     a.may_show = true;
     w->Show();
@@ -346,7 +346,7 @@ TEST_F(SimDesktopTest, DragOnlyStartsWhileTheButtonIsDown) {
     const gfx::Rect start = w->GetRect();
     desktop.Mouse("main", SimDesktop::MouseAction::Move, 50, 50);
     EXPECT_EQ(w->GetRect(), start);
-    EXPECT_EQ(Lines("window.drag.ignored"), (std::vector<std::string>{"main"}));
+    EXPECT_EQ(Lines("window.drag-ignored"), (std::vector<std::string>{"main"}));
 }
 
 // ---------------------------------------------------------------- tray and menu

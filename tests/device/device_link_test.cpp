@@ -29,7 +29,7 @@ TEST_F(LinkTest, SkipsInterfaceWithoutReadWriteAccessAndRecordsVersion) {
     ASSERT_TRUE(EnsureOpen(link));
     EXPECT_EQ(link.Connected, 1);
     EXPECT_EQ(link.Version, 23u);
-    EXPECT_EQ(sim.log.Lines("hid.openfail").size(), 1u);
+    EXPECT_EQ(sim.log.Lines("hid.open-failed").size(), 1u);
     EXPECT_EQ(sim.log.Lines("hid.open"), std::vector<std::string>{"0 hid.open " + SimHidBus::MousePath(1)});
 }
 

@@ -96,7 +96,7 @@ TEST_F(PointerTest, HandEditedValuesOutsideTheRangesAreHeldToThem) {
 
 TEST_F(PointerTest, DragFullWindowsIsNotPersisted) {
     EnableDragFullWindows();
-    EXPECT_EQ(Events(), (std::vector<std::string>{"pointer.dragfull 1 0"}));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"pointer.drag-full 1 0"}));
 }
 
 TEST_F(PointerTest, WithoutTheServiceNothingIsWrittenAndItIsReported) {

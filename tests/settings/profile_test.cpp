@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <vector>
 
 #include "base/file_io.h"
 #include "base/text.h"
@@ -203,6 +204,46 @@ TEST(ProfileKeys, TableDrivesEditingByName) {
     MouseSettings expected;
     expected.DPISwitch[3] = 0;
     EXPECT_EQ(one, expected);
+}
+
+// The table is where the allowed values live: a few values on and just off each key's edges, and
+// the text a missing key reads as is always allowed.
+TEST(ProfileKeys, AllowedValuesOfEveryKey) {
+    struct Case {
+        const char* key;
+        std::vector<int64_t> allowed;
+        std::vector<int64_t> refused;
+    };
+    const Case cases[] = {
+        {"CurDPI", {250, 1000, 2000}, {0, 249, 750, 2250}},
+        {"ScrollSpeed", {1, 10}, {0, 11}},
+        {"MouseWheel", {0, 1}, {-1, 2}},
+        {"1Page", {0, 1}, {2}},
+        {"PollingRate", {125, 250, 500, 1000}, {0, 300, 2000}},
+        {"DPISwitch2000", {0, 1}, {2}},
+        {"PointerSpeed", {1, 11}, {0, 12}},
+        {"DClickSpeed", {1, 11}, {0, 12}},
+        {"HandedMode", {1, 2}, {0, 3}},
+        {"AdjustEffect", {1, 3}, {0, 4}},
+        {"Language", {63, 79}, {62, 80}},
+        {"Key1", {0x01, 0x02, 0x81}, {0x00, 0x03, 0x101, -255}},
+        {"Key3", {0x04, 0x85}, {0x01, 0x02, 0x104}},
+    };
+    for (const Case& c : cases) {
+        const ProfileKey* key = FindProfileKey(c.key);
+        ASSERT_NE(key, nullptr) << c.key;
+        for (int64_t v : c.allowed) EXPECT_TRUE(ProfileKeyAllows(*key, v)) << c.key << " " << v;
+        for (int64_t v : c.refused) EXPECT_FALSE(ProfileKeyAllows(*key, v)) << c.key << " " << v;
+    }
+    for (const ProfileKey& key : ProfileKeys()) {
+        EXPECT_TRUE(ProfileKeyAllows(key, ParseProfileValue(key, key.default_text))) << key.name;
+    }
+    // Only the keys whose values reach the mouse unencoded are checked before an apply.
+    std::vector<std::string> checked;
+    for (const ProfileKey& key : ProfileKeys()) {
+        if (key.checked_before_apply) checked.emplace_back(key.name);
+    }
+    EXPECT_EQ(checked, (std::vector<std::string>{"HandedMode", "Key1", "Key2", "Key3", "Key4", "Key5", "Key6"}));
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST_F(SoundTest, PlaysACopyAndANewSoundStopsTheOldOne) {
 TEST_F(SoundTest, MissingSourcePlaysAnOlderCopyOrNothing) {
     const fs::path missing = env.dir.path() / "UIPIC" / "Gone.wav";
     PlaySoundFile(missing);
-    EXPECT_EQ(env.log.Lines("sound.copy_failed").size(), 1u);
+    EXPECT_EQ(env.log.Lines("sound.copy-failed").size(), 1u);
     EXPECT_EQ(env.log.Lines("sound.failed").size(), 1u);  // nothing to render
     EXPECT_TRUE(Played().empty());
 
@@ -65,7 +65,7 @@ TEST_F(SoundTest, NeverWritesThroughALinkAtTheTargetName) {
     EXPECT_EQ(ReadFile(victim), "keep");
     EXPECT_FALSE(fs::is_symlink(folder / "DoubleClick_Sound.wav"));
     EXPECT_EQ(ReadFile(folder / "DoubleClick_Sound.wav"), "RIFF one");
-    EXPECT_EQ(env.log.Lines("sound.link_removed").size(), 1u);
+    EXPECT_EQ(env.log.Lines("sound.link-removed").size(), 1u);
 }
 
 TEST_F(SoundTest, SharedTemporaryFolderGetsAPrivateSubfolder) {
@@ -95,7 +95,7 @@ TEST_F(SoundTest, SharedTemporaryFolderWithAPlantedLinkIsRefused) {
 
     PlaySoundFile(source);
     EXPECT_TRUE(fs::is_empty(elsewhere));
-    EXPECT_EQ(env.log.Lines("sound.unsafe_folder").size(), 1u);
+    EXPECT_EQ(env.log.Lines("sound.unsafe-folder").size(), 1u);
     EXPECT_EQ(Played().size(), 1u);  // only the first run played
 }
 
