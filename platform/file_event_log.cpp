@@ -1,10 +1,10 @@
-// The event log of a run on the real desktop.
-#include "app/file_event_log.h"
+// The event log of a run on the real system, and the one writer of every log file.
+#include "platform/file_event_log.h"
 
 #include <chrono>
 #include <string>
 
-namespace mivo {
+namespace mivo::platform {
 
 namespace {
 
@@ -18,11 +18,11 @@ constexpr char kWriteMode[] = "we";
 
 }  // namespace
 
-FileEventLog::~FileEventLog() {
+LogFile::~LogFile() {
     if (out_ && !stdout_) std::fclose(out_);
 }
 
-bool FileEventLog::Open(const std::filesystem::path& file) {
+bool LogFile::Open(const std::filesystem::path& file) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (file.empty()) return true;
     if (file == "-") {
@@ -38,6 +38,15 @@ bool FileEventLog::Open(const std::filesystem::path& file) {
     return out_ != nullptr;
 }
 
+void LogFile::WriteLine(std::string_view line) {
+    std::string whole(line);
+    whole += '\n';
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!out_) return;
+    std::fwrite(whole.data(), 1, whole.size(), out_);
+    std::fflush(out_);
+}
+
 void FileEventLog::Event(std::string_view name, std::string_view args) {
     using namespace std::chrono;
     std::string line = std::to_string(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
@@ -47,11 +56,7 @@ void FileEventLog::Event(std::string_view name, std::string_view args) {
         line += ' ';
         line += args;
     }
-    line += '\n';
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!out_) return;
-    std::fwrite(line.data(), 1, line.size(), out_);
-    std::fflush(out_);
+    file_.WriteLine(line);
 }
 
-}  // namespace mivo
+}  // namespace mivo::platform

@@ -1,0 +1,46 @@
+// The options both programs take.
+#include "platform/shared_options.h"
+
+#include <cstdio>
+
+namespace mivo::platform {
+
+std::optional<std::string> TakeSharedOption(const std::vector<std::string>& args, size_t& i,
+                                            SharedOptions& options, bool& taken) {
+    const std::string& arg = args[i];
+    const size_t eq = arg.find('=');
+    const std::string name = arg.substr(0, eq);
+    taken = name == "--simulate" || name == "--log" || name == "--data-dir";
+    if (!taken) return std::nullopt;
+    if (name == "--simulate") {
+        const std::string mode = eq == std::string::npos ? "present" : arg.substr(eq + 1);
+        if (mode != "present" && mode != "absent") {
+            // Control and non-ASCII bytes escaped: the text reaches a terminal.
+            std::string shown;
+            for (unsigned char c : mode) {
+                if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\x%02X", c);
+                    shown += buf;
+                } else {
+                    shown += static_cast<char>(c);
+                }
+            }
+            return "unknown --simulate mode \"" + shown + "\" (use --simulate or --simulate=absent)";
+        }
+        options.simulate = true;
+        options.mouse_absent = mode == "absent";
+        return std::nullopt;
+    }
+    std::string value;
+    if (eq != std::string::npos) {
+        value = arg.substr(eq + 1);
+    } else if (i + 1 < args.size()) {
+        value = args[++i];
+    }
+    if (value.empty()) return name + " needs a value";
+    (name == "--log" ? options.log : options.data_dir) = value;
+    return std::nullopt;
+}
+
+}  // namespace mivo::platform
