@@ -177,20 +177,7 @@ std::string Describe(std::span<const ButtonFunction> codes) {
     return out;
 }
 
-// Quoted for messages, with control and non-ASCII bytes escaped so nothing unprintable reaches the terminal.
-std::string Quote(std::string_view text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
+std::string Quote(std::string_view text) { return platform::QuoteArgument(text); }
 
 std::string KeyList() {
     std::string out;

@@ -47,16 +47,20 @@ void LogFile::WriteLine(std::string_view line) {
     std::fflush(out_);
 }
 
-void FileEventLog::Event(std::string_view name, std::string_view args) {
-    using namespace std::chrono;
-    std::string line = std::to_string(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+std::string EventLine(int64_t ms, std::string_view name, std::string_view args) {
+    std::string line = std::to_string(ms);
     line += ' ';
     line += name;
     if (!args.empty()) {
         line += ' ';
         line += args;
     }
-    file_.WriteLine(line);
+    return line;
+}
+
+void FileEventLog::Event(std::string_view name, std::string_view args) {
+    using namespace std::chrono;
+    file_.WriteLine(EventLine(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count(), name, args));
 }
 
 }  // namespace mivo::platform

@@ -1,8 +1,10 @@
 // The event log of a run on the real system, and the one writer of every log file.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 #include "platform/diagnostics.h"
@@ -30,6 +32,9 @@ private:
     std::FILE* out_ = nullptr;  // owned unless it is stdout
     bool stdout_ = false;
 };
+
+// One line of an event log: "<ms> <event> <args>", without the space and args when there are none.
+std::string EventLine(int64_t ms, std::string_view name, std::string_view args);
 
 // Lines "<ms> <event> <args>", the time in milliseconds of the steady (high-resolution) clock,
 // since the log is what shows the pauses between reports.

@@ -5,6 +5,20 @@
 
 namespace mivo::platform {
 
+std::string QuoteArgument(std::string_view text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
 std::optional<std::string> TakeSharedOption(const std::vector<std::string>& args, size_t& i,
                                             SharedOptions& options, bool& taken) {
     const std::string& arg = args[i];
@@ -15,18 +29,7 @@ std::optional<std::string> TakeSharedOption(const std::vector<std::string>& args
     if (name == "--simulate") {
         const std::string mode = eq == std::string::npos ? "present" : arg.substr(eq + 1);
         if (mode != "present" && mode != "absent") {
-            // Control and non-ASCII bytes escaped: the text reaches a terminal.
-            std::string shown;
-            for (unsigned char c : mode) {
-                if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\x%02X", c);
-                    shown += buf;
-                } else {
-                    shown += static_cast<char>(c);
-                }
-            }
-            return "unknown --simulate mode \"" + shown + "\" (use --simulate or --simulate=absent)";
+            return "unknown --simulate mode " + QuoteArgument(mode) + " (use --simulate or --simulate=absent)";
         }
         options.simulate = true;
         options.mouse_absent = mode == "absent";

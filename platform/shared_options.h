@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mivo::platform {
@@ -22,5 +23,9 @@ struct SharedOptions {
 // an error message for a bad or missing value.
 std::optional<std::string> TakeSharedOption(const std::vector<std::string>& args, size_t& i,
                                             SharedOptions& options, bool& taken);
+
+// `text` in double quotes for a message, with control, non-ASCII, quote and backslash bytes
+// written as \xNN so that nothing unprintable reaches the terminal.
+std::string QuoteArgument(std::string_view text);
 
 }  // namespace mivo::platform

@@ -6,13 +6,7 @@
 namespace mivo::platform::sim {
 
 void EventLog::Event(std::string_view name, std::string_view args) {
-    std::string line = std::to_string(clock_.Now());
-    line += ' ';
-    line += name;
-    if (!args.empty()) {
-        line += ' ';
-        line += args;
-    }
+    std::string line = EventLine(clock_.Now(), name, args);
     tee_.WriteLine(line);
     lines_.push_back(std::move(line));
 }
