@@ -2,9 +2,6 @@
 // command line.
 #include "platform/system.h"
 
-#include <windows.h>
-#include <shellapi.h>
-
 #include <memory>
 
 #include "platform/win32/win32_basic.h"
@@ -16,6 +13,10 @@
 #include "platform/win32/win32_shell.h"
 #include "platform/win32/win32_sound.h"
 #include "platform/win32/win32_text.h"
+
+// After the desktop's header: windows.h defines CreateWindow, a member name there.
+#include <windows.h>
+#include <shellapi.h>
 
 namespace mivo::platform {
 
