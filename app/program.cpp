@@ -77,8 +77,8 @@ std::optional<std::string> ParseProgramOptions(const std::vector<std::string>& a
         } else if (name == "--script" || name == "--screenshot-dir" || name == "--lang-id") {
             const std::optional<std::string> v = take_value();
             if (!v || v->empty()) return name + " needs a value";
-            if (name == "--script") options.script = *v;
-            if (name == "--screenshot-dir") options.screenshot_dir = *v;
+            if (name == "--script") options.script = platform::PathFromUtf8(*v);
+            if (name == "--screenshot-dir") options.screenshot_dir = platform::PathFromUtf8(*v);
             if (name == "--lang-id") {
                 uint16_t id = 0;
                 if (!ParseLangId(*v, id)) return "--lang-id needs a number from 0 to 0xFFFF, not \"" + *v + "\"";
@@ -103,7 +103,7 @@ namespace {
 int RunOnDesktop(const ProgramOptions& options, std::ostream& err) {
     platform::FileEventLog log;
     if (!log.Open(options.log)) {
-        err << "mivo-config: cannot write the log to " << options.log.string() << "\n";
+        err << "mivo-config: cannot write the log to " << platform::PathToUtf8(options.log) << "\n";
         return 2;
     }
     std::string error;
@@ -170,7 +170,7 @@ int RunMivoConfig(const std::vector<std::string>& args, std::ostream& out, std::
     platform::sim::HeadlessSet headless(host->services());
     platform::sim::SimPlatform& sim = headless.sim();
     if (!options.log.empty() && !sim.log.TeeTo(options.log)) {
-        err << "mivo-config: cannot write the log to " << options.log.string() << "\n";
+        err << "mivo-config: cannot write the log to " << platform::PathToUtf8(options.log) << "\n";
         return 2;
     }
     if (options.lang_id) sim.locale.lang_id = *options.lang_id;

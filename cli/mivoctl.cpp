@@ -279,7 +279,7 @@ int CmdShow(Session& s, const Options& o) {
 
 int Save(Session& s, const MouseSettings& settings) {
     if (SaveProfile(ProfilePath(), settings)) return kExitOk;
-    s.err << "mivoctl: cannot write the profile " << ProfilePath().string() << '\n';
+    s.err << "mivoctl: cannot write the profile " << platform::PathToUtf8(ProfilePath()) << '\n';
     return kExitDevice;
 }
 
@@ -325,7 +325,7 @@ int CmdReset(Session& s, const Options& o) {
     CopySettings(DefaultSettings, settings);
     settings.Language = LoadCurrentProfile().Language;
     if (int rc = Save(s, settings)) return rc;
-    s.out << "factory settings written to " << ProfilePath().string() << '\n';
+    s.out << "factory settings written to " << platform::PathToUtf8(ProfilePath()) << '\n';
     return kExitOk;
 }
 
@@ -351,7 +351,7 @@ int CmdApply(Session& s, const Options& o, std::string_view host) {
     const ApplyResult result = ApplySettings(link, settings, flags, [&](MouseSettings& record) {
         saved = SaveProfile(ProfilePath(), record);
     });
-    if (!saved) s.err << "mivoctl: warning: cannot write the profile " << ProfilePath().string() << '\n';
+    if (!saved) s.err << "mivoctl: warning: cannot write the profile " << platform::PathToUtf8(ProfilePath()) << '\n';
     for (const ReplacedValue& r : result.replaced) {
         const bool code = r.key != "HandedMode";
         s.out << "replaced " << r.key << ' '
@@ -514,13 +514,13 @@ int RunMivoctl(const std::vector<std::string>& args, std::ostream& out, std::ost
         headless = std::make_unique<platform::sim::HeadlessSet>(services, sim);
         services = headless->services();
         if (!o.log.empty() && !headless->sim().log.TeeTo(o.log)) {
-            err << "mivoctl: cannot write the log file " << Quote(o.log.string()) << '\n';
+            err << "mivoctl: cannot write the log file " << Quote(platform::PathToUtf8(o.log)) << '\n';
             return kExitUsage;
         }
         if (o.mouse_absent) headless->sim().hid.Unplug();  // after the tee, so the log shows the mouse is absent
     } else if (!o.log.empty()) {
         if (!host_log.Open(o.log)) {
-            err << "mivoctl: cannot write the log file " << Quote(o.log.string()) << '\n';
+            err << "mivoctl: cannot write the log file " << Quote(platform::PathToUtf8(o.log)) << '\n';
             return kExitUsage;
         }
         services.diagnostics = &host_log;

@@ -5,6 +5,15 @@
 
 namespace mivo::platform {
 
+std::filesystem::path PathFromUtf8(std::string_view utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string PathToUtf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 std::string QuoteArgument(std::string_view text) {
     std::string out = "\"";
     for (unsigned char c : text) {
@@ -42,7 +51,7 @@ std::optional<std::string> TakeSharedOption(const std::vector<std::string>& args
         value = args[++i];
     }
     if (value.empty()) return name + " needs a value";
-    (name == "--log" ? options.log : options.data_dir) = value;
+    (name == "--log" ? options.log : options.data_dir) = PathFromUtf8(value);
     return std::nullopt;
 }
 

@@ -24,6 +24,11 @@ struct SharedOptions {
 std::optional<std::string> TakeSharedOption(const std::vector<std::string>& args, size_t& i,
                                             SharedOptions& options, bool& taken);
 
+// Paths to and from the UTF-8 of the arguments and messages (a plain std::string is taken in the
+// ANSI code page on Windows, which loses characters outside it).
+std::filesystem::path PathFromUtf8(std::string_view utf8);
+std::string PathToUtf8(const std::filesystem::path& path);
+
 // `text` in double quotes for a message, with control, non-ASCII, quote and backslash bytes
 // written as \xNN so that nothing unprintable reaches the terminal.
 std::string QuoteArgument(std::string_view text);
