@@ -3,15 +3,15 @@
 
 #include <charconv>
 
-#include "app/host.h"
+#include <memory>
+
 #include "app/mouse_config_app.h"
+#include "platform/file_event_log.h"
 #include "platform/platform.h"
+#include "platform/sim/headless.h"
 #include "platform/sim/script.h"
 #include "platform/sim/sim_hid.h"
-#include "platform/sim/sim_desktop.h"
-#include "platform/sim/sim_platform.h"
-#include "platform/sim/sim_shell.h"
-#include "platform/sim/sim_sound.h"
+#include "platform/system.h"
 #include "resources/paths.h"
 
 namespace mivo {
@@ -56,6 +56,9 @@ std::optional<std::string> ParseProgramOptions(const std::vector<std::string>& a
             words.push_back(arg);
             continue;
         }
+        bool shared = false;
+        if (auto error = platform::TakeSharedOption(args, i, options, shared)) return error;
+        if (shared) continue;
         std::string name = arg;
         std::optional<std::string> value;
         if (const size_t eq = arg.find('='); eq != std::string::npos) {
@@ -67,22 +70,15 @@ std::optional<std::string> ParseProgramOptions(const std::vector<std::string>& a
             if (i + 1 < args.size()) return args[++i];
             return std::nullopt;
         };
-        if (name == "--simulate") {
-            if (value && *value != "absent") return "--simulate takes no value but \"absent\"";
-            options.simulate = true;
-            options.mouse_absent = value.has_value();
-        } else if (name == "--headless" && !value) {
+        if (name == "--headless" && !value) {
             options.headless = true;
         } else if (name == "--help" && !value) {
             options.help = true;
-        } else if (name == "--script" || name == "--log" || name == "--data-dir" || name == "--screenshot-dir" ||
-                   name == "--lang-id") {
+        } else if (name == "--script" || name == "--screenshot-dir" || name == "--lang-id") {
             const std::optional<std::string> v = take_value();
             if (!v || v->empty()) return name + " needs a value";
-            if (name == "--script") options.script = *v;
-            if (name == "--log") options.log = *v;
-            if (name == "--data-dir") options.data_dir = *v;
-            if (name == "--screenshot-dir") options.screenshot_dir = *v;
+            if (name == "--script") options.script = platform::PathFromUtf8(*v);
+            if (name == "--screenshot-dir") options.screenshot_dir = platform::PathFromUtf8(*v);
             if (name == "--lang-id") {
                 uint16_t id = 0;
                 if (!ParseLangId(*v, id)) return "--lang-id needs a number from 0 to 0xFFFF, not \"" + *v + "\"";
@@ -99,12 +95,30 @@ std::optional<std::string> ParseProgramOptions(const std::vector<std::string>& a
     return std::nullopt;
 }
 
-int RunWithSystemServices(platform::Services services, platform::Clock& clock, platform::Diagnostics& log,
-                          const ProgramOptions& options) {
+namespace {
+
+// The start-up on this system's own desktop with its real services, where with options.simulate
+// the simulated mouse, timed by the system's clock, stands in for the HID bus. The pointer
+// settings stay the system's, so an apply can be read back.
+int RunOnDesktop(const ProgramOptions& options, std::ostream& err) {
+    platform::FileEventLog log;
+    if (!log.Open(options.log)) {
+        err << "mivo-config: cannot write the log to " << platform::PathToUtf8(options.log) << "\n";
+        return 2;
+    }
+    std::string error;
+    const std::unique_ptr<platform::System> system =
+        platform::OpenSystem({.desktop = true, .hid = !options.simulate}, error);
+    if (!system) {
+        err << "mivo-config: " << error << "; run with --headless for the simulated desktop\n";
+        return 2;
+    }
+    platform::Services services = system->services();
+    if (!options.log.empty()) services.diagnostics = &log;
     std::unique_ptr<platform::sim::SimHidBus> mouse;
     if (options.simulate) {
         mouse = std::make_unique<platform::sim::SimHidBus>(log);
-        mouse->SetClock(&clock);
+        mouse->SetClock(services.clock);
         if (options.mouse_absent) mouse->Unplug();
         services.hid = mouse.get();
     }
@@ -115,6 +129,8 @@ int RunWithSystemServices(platform::Services services, platform::Clock& clock, p
     if (!options.data_dir.empty()) ClearModuleDirOverride();
     return code;
 }
+
+}  // namespace
 
 int RunMivoConfig(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     ProgramOptions options;
@@ -149,28 +165,17 @@ int RunMivoConfig(const std::vector<std::string>& args, std::ostream& out, std::
         }
     }
 
-    platform::sim::SimPlatform sim;
+    std::string error;
+    const std::unique_ptr<platform::System> host = platform::OpenSystem({.graphics = true, .hid = false}, error);
+    platform::sim::HeadlessSet headless(host->services());
+    platform::sim::SimPlatform& sim = headless.sim();
     if (!options.log.empty() && !sim.log.TeeTo(options.log)) {
-        err << "mivo-config: cannot write the log to " << options.log.string() << "\n";
+        err << "mivo-config: cannot write the log to " << platform::PathToUtf8(options.log) << "\n";
         return 2;
     }
     if (options.lang_id) sim.locale.lang_id = *options.lang_id;
     if (options.mouse_absent) sim.hid.Unplug();
-
-    platform::sim::SimDesktop desktop(sim.clock, sim.log);
-    platform::sim::SimShell shell(sim.log, &desktop);
-    platform::sim::SimSoundPlayer sound(sim.log);
-    const std::unique_ptr<HostServices> host = MakeHostServices();
-    const platform::Services host_services = host->services();
-
-    platform::Services services = sim.services();
-    services.codec = host_services.codec;
-    services.fonts = host_services.fonts;
-    services.paths = host_services.paths;
-    services.desktop = &desktop;
-    services.shell = &shell;
-    services.sound = &sound;
-    platform::ScopedServices scoped(services);
+    platform::ScopedServices scoped(headless.services());
 
     if (!options.data_dir.empty()) SetModuleDirOverride(options.data_dir);
 
@@ -178,9 +183,9 @@ int RunMivoConfig(const std::vector<std::string>& args, std::ostream& out, std::
     const std::string command_line = options.command_line;
     hooks.second_copy = [command_line] { return CMouseConfigApp().Run(command_line); };
     hooks.hid = &sim.hid;
-    hooks.codec = host_services.codec;
+    hooks.codec = host->services().codec;
     hooks.screenshot_dir = options.screenshot_dir;
-    platform::sim::ScriptRunner runner(desktop, sim.log, std::move(script.commands), std::move(hooks));
+    platform::sim::ScriptRunner runner(headless.desktop, sim.log, std::move(script.commands), std::move(hooks));
     const int code = runner.Run([&command_line] { return CMouseConfigApp().Run(command_line); });
 
     if (!options.data_dir.empty()) ClearModuleDirOverride();

@@ -7,16 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/shared_options.h"
+
 namespace mivo {
 
-struct ProgramOptions {
-    bool simulate = false;        // --simulate: the built-in simulated mouse
-    bool mouse_absent = false;    // --simulate=absent: it starts unplugged
+// Besides the options mivoctl shares (--simulate, --log, --data-dir):
+struct ProgramOptions : platform::SharedOptions {
     bool headless = false;        // --headless: the simulated desktop on the virtual clock
     bool help = false;            // --help
     std::filesystem::path script;          // --script FILE
-    std::filesystem::path log;             // --log FILE ("-" for standard output)
-    std::filesystem::path data_dir;        // --data-dir DIR: the module folder
     std::filesystem::path screenshot_dir;  // --screenshot-dir DIR
     std::optional<uint16_t> lang_id;       // --lang-id N: the user's language the platform reports
     // What is left once our options are taken out, words joined by single spaces; the window

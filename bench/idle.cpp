@@ -6,12 +6,11 @@
 #include <functional>
 #include <vector>
 
-#include "app/host.h"
 #include "app/mouse_config_dlg.h"
 #include "device/apply.h"
 #include "platform/platform.h"
-#include "platform/sim/sim_desktop.h"
-#include "platform/sim/sim_platform.h"
+#include "platform/system.h"
+#include "platform/sim/headless.h"
 #include "resources/language.h"
 #include "resources/paths.h"
 #include "resources/skin.h"
@@ -29,16 +28,13 @@ double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 // clicked (0: none), then 60 s of virtual time pass. Returns the CPU seconds those 60 s took;
 // `frames` gets the number of frames presented in them.
 double IdleRun(int tab, size_t& frames) {
-    platform::sim::SimPlatform sim;
-    platform::sim::SimDesktop desktop(sim.clock, sim.log);
-    const std::unique_ptr<HostServices> host = MakeHostServices();
-    const platform::Services host_services = host->services();
-    platform::Services services = sim.services();
-    services.codec = host_services.codec;
-    services.fonts = host_services.fonts;
-    services.paths = host_services.paths;
-    services.desktop = &desktop;
-    platform::ScopedServices scoped(services);
+    std::string error;
+    const std::unique_ptr<platform::System> host = platform::OpenSystem({.graphics = true, .hid = false}, error);
+    // The set headless mivo-config runs on.
+    platform::sim::HeadlessSet headless(host->services());
+    platform::sim::SimPlatform& sim = headless.sim();
+    platform::sim::SimDesktop& desktop = headless.desktop;
+    platform::ScopedServices scoped(headless.services());
     SetModuleDirOverride(MIVO_RUNTIME_DIR);
     ResetLanguageStateForTests();
     ResetSkinCache();

@@ -1,11 +1,9 @@
 // mivoctl entry point.
 #include <iostream>
-#include <string>
-#include <vector>
 
 #include "cli/mivoctl.h"
+#include "platform/system.h"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    return mivo::cli::RunMivoctl(args, std::cout, std::cerr);
+    return mivo::cli::RunMivoctl(mivo::platform::ProgramArguments(argc, argv), std::cout, std::cerr);
 }

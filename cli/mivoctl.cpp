@@ -7,10 +7,13 @@
 #include <memory>
 #include <span>
 
-#include "cli/host.h"
 #include "device/apply.h"
 #include "platform/clock.h"
+#include "platform/file_event_log.h"
+#include "platform/shared_options.h"
+#include "platform/sim/headless.h"
 #include "platform/sim/sim_platform.h"
+#include "platform/system.h"
 #include "resources/paths.h"
 #include "settings/mouse_settings.h"
 
@@ -165,20 +168,7 @@ std::string SetHelp() {
     return out + "Any bad value refuses the whole command (exit 2) and leaves the file as it was.\n";
 }
 
-// Quoted for messages, with control and non-ASCII bytes escaped so nothing unprintable reaches the terminal.
-std::string Quote(std::string_view text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
+std::string Quote(std::string_view text) { return platform::QuoteArgument(text); }
 
 std::string KeyList() {
     std::string out;
@@ -205,11 +195,8 @@ private:
     bool set_ = false;
 };
 
-struct Options {
-    bool simulate = false;
-    bool absent = false;
-    std::optional<std::string> log;
-    std::optional<std::string> data_dir;
+// Besides the options mivo-config shares (--simulate, --log, --data-dir):
+struct Options : platform::SharedOptions {
     bool help = false;
     std::string command;
     std::vector<std::string> command_args;
@@ -221,32 +208,10 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& o) {
     size_t i = 0;
     for (; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value_of = [&](std::string_view name, std::optional<std::string>& slot) -> std::string {
-            if (a == name) {
-                if (i + 1 >= args.size()) return std::string(name) + " needs a value";
-                slot = args[++i];
-            } else {
-                slot = a.substr(name.size() + 1);
-            }
-            if (slot->empty()) return std::string(name) + " needs a value";
-            return {};
-        };
-        if (a == "--simulate") {
-            o.simulate = true;
-        } else if (a.starts_with("--simulate=")) {
-            const std::string mode = a.substr(11);
-            if (mode == "absent") {
-                o.simulate = true;
-                o.absent = true;
-            } else if (mode == "present") {
-                o.simulate = true;
-            } else {
-                return "unknown --simulate mode " + Quote(mode) + " (use --simulate or --simulate=absent)";
-            }
-        } else if (a == "--log" || a.starts_with("--log=")) {
-            if (auto e = value_of("--log", o.log); !e.empty()) return e;
-        } else if (a == "--data-dir" || a.starts_with("--data-dir=")) {
-            if (auto e = value_of("--data-dir", o.data_dir); !e.empty()) return e;
+        bool shared = false;
+        if (auto error = platform::TakeSharedOption(args, i, o, shared)) return *error;
+        if (shared) {
+            continue;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a.starts_with("-")) {
@@ -305,7 +270,7 @@ int CmdShow(Session& s, const Options& o) {
 
 int Save(Session& s, const MouseSettings& settings) {
     if (SaveProfile(ProfilePath(), settings)) return kExitOk;
-    s.err << "mivoctl: cannot write the profile " << ProfilePath().string() << '\n';
+    s.err << "mivoctl: cannot write the profile " << platform::PathToUtf8(ProfilePath()) << '\n';
     return kExitDevice;
 }
 
@@ -351,7 +316,7 @@ int CmdReset(Session& s, const Options& o) {
     CopySettings(DefaultSettings, settings);
     settings.Language = LoadCurrentProfile().Language;
     if (int rc = Save(s, settings)) return rc;
-    s.out << "factory settings written to " << ProfilePath().string() << '\n';
+    s.out << "factory settings written to " << platform::PathToUtf8(ProfilePath()) << '\n';
     return kExitOk;
 }
 
@@ -377,7 +342,7 @@ int CmdApply(Session& s, const Options& o, std::string_view host) {
     const ApplyResult result = ApplySettings(link, settings, flags, [&](MouseSettings& record) {
         saved = SaveProfile(ProfilePath(), record);
     });
-    if (!saved) s.err << "mivoctl: warning: cannot write the profile " << ProfilePath().string() << '\n';
+    if (!saved) s.err << "mivoctl: warning: cannot write the profile " << platform::PathToUtf8(ProfilePath()) << '\n';
     for (const ReplacedValue& r : result.replaced) {
         const ProfileKey* key = FindProfileKey(r.key);
         const bool code = key && key->button != 0;  // button codes show in hex
@@ -478,7 +443,7 @@ CheckedValue CheckSettingValue(const ProfileKey& key, std::string_view text) {
 }
 
 int RunMivoctl(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               platform::sim::SimPlatform* sim, HostPlatform* host) {
+               platform::sim::SimPlatform* sim, platform::System* host) {
     Options o;
     if (std::string e = ParseOptions(args, o); !e.empty()) {
         err << "mivoctl: " << e << "\n\n" << kUsage;
@@ -502,44 +467,34 @@ int RunMivoctl(const std::vector<std::string>& args, std::ostream& out, std::ost
         return kExitOk;
     }
 
-    // Services: the simulated platform with the host's paths, or the host alone.
-    std::unique_ptr<HostPlatform> own_host;
+    // Services: the headless set with the host's paths, or the host alone.
+    std::unique_ptr<platform::System> own_host;
     if (!host) {
-        own_host = MakeHostPlatform();
+        std::string error;
+        own_host = platform::OpenSystem({.hid = !o.simulate}, error);
         host = own_host.get();
     }
-    std::unique_ptr<platform::sim::SimPlatform> own_sim;
-    std::unique_ptr<platform::sim::EventLog> host_log;
+    std::unique_ptr<platform::sim::HeadlessSet> headless;
+    platform::FileEventLog host_log;
     platform::Services services = host->services();
     if (o.simulate) {
-        if (!sim) {
-            own_sim = std::make_unique<platform::sim::SimPlatform>();
-            sim = own_sim.get();
-            if (services.paths) {
-                sim->paths.executable = services.paths->ExecutablePath();
-                sim->paths.temp = services.paths->TempDir();
-            }
-        }
-        const platform::Services host_services = services;
-        services = sim->services();
-        services.codec = host_services.codec;
-        services.fonts = host_services.fonts;
-        if (o.log && !sim->log.TeeTo(*o.log)) {
-            err << "mivoctl: cannot write the log file " << Quote(*o.log) << '\n';
+        headless = std::make_unique<platform::sim::HeadlessSet>(services, sim);
+        services = headless->services();
+        if (!o.log.empty() && !headless->sim().log.TeeTo(o.log)) {
+            err << "mivoctl: cannot write the log file " << Quote(platform::PathToUtf8(o.log)) << '\n';
             return kExitUsage;
         }
-        if (o.absent) sim->hid.Unplug();  // after the tee, so the log shows the mouse is absent
-    } else if (o.log) {
-        host_log = std::make_unique<platform::sim::EventLog>(*services.clock);
-        if (!host_log->TeeTo(*o.log)) {
-            err << "mivoctl: cannot write the log file " << Quote(*o.log) << '\n';
+        if (o.mouse_absent) headless->sim().hid.Unplug();  // after the tee, so the log shows the mouse is absent
+    } else if (!o.log.empty()) {
+        if (!host_log.Open(o.log)) {
+            err << "mivoctl: cannot write the log file " << Quote(platform::PathToUtf8(o.log)) << '\n';
             return kExitUsage;
         }
-        services.diagnostics = host_log.get();
+        services.diagnostics = &host_log;
     }
     platform::ScopedServices scope(services);
     ModuleDirScope module_dir;
-    if (o.data_dir) module_dir.Set(*o.data_dir);
+    if (!o.data_dir.empty()) module_dir.Set(o.data_dir);
 
     Session s{out, err, services, o.simulate ? host->services().clock : nullptr};
     const std::string_view name = command->name;

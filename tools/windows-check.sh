@@ -118,6 +118,17 @@ if [[ "$pointer" != "dclick 1000 wheel 5 trails 3 mouse 0 1 2" ]]; then
 fi
 rm -rf "$data"
 
+# Arguments come from the wide command line: a folder named outside the ANSI code page is reached.
+data=$(mktemp -d "$win/mivoctl-XXXXXX")
+wide="$data/数据-Ωλ"
+mkdir -p "$wide"
+run "mivoctl reset (folder named outside the code page)" bin/mivoctl.exe --data-dir "$wide" reset
+if [[ ! -f $wide/1.cfg ]]; then
+  echo "!! mivoctl: no profile in the folder given as $wide"
+  failures=$((failures + 1))
+fi
+rm -rf "$data"
+
 # mivo-config on the simulated desktop with the Windows pictures and fonts: the main window
 # composes at its background's size and its screenshot is a PNG of that size.
 if [[ -f $win/bin/mivo-config.exe ]]; then

@@ -6,21 +6,8 @@
 namespace mivo::platform::sim {
 
 void EventLog::Event(std::string_view name, std::string_view args) {
-    std::string line = std::to_string(clock_.Now());
-    line += ' ';
-    line += name;
-    if (!args.empty()) {
-        line += ' ';
-        line += args;
-    }
-    if (tee_stdout_) {
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
-    } else if (tee_.is_open()) {
-        tee_ << line << '\n';
-        tee_.flush();
-    }
+    std::string line = EventLine(clock_.Now(), name, args);
+    tee_.WriteLine(line);
     lines_.push_back(std::move(line));
 }
 
@@ -37,12 +24,7 @@ std::vector<std::string> EventLog::Lines(std::string_view name) const {
 }
 
 bool EventLog::TeeTo(const std::filesystem::path& file) {
-    if (file == "-" || file == "/dev/stdout") {
-        tee_stdout_ = true;
-        return true;
-    }
-    tee_.open(file, std::ios::out | std::ios::trunc);
-    return tee_.is_open();
+    return tee_.Open(file == "/dev/stdout" ? std::filesystem::path("-") : file);
 }
 
 std::string HexBytes(const uint8_t* data, size_t size) {

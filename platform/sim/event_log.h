@@ -2,13 +2,13 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/diagnostics.h"
+#include "platform/file_event_log.h"
 
 namespace mivo::platform::sim {
 
@@ -30,8 +30,7 @@ public:
 private:
     Clock& clock_;
     std::vector<std::string> lines_;
-    std::ofstream tee_;
-    bool tee_stdout_ = false;
+    LogFile tee_;
 };
 
 // Formats bytes as upper-case hex pairs, one space apart ("03 C0 00 ...").

@@ -14,9 +14,7 @@
 #include "auxiliary/support.h"
 #include "base/ini_file.h"
 #include "platform/linux/fonts_linux.h"
-#include "platform/sim/sim_desktop.h"
-#include "platform/sim/sim_shell.h"
-#include "platform/sim/sim_sound.h"
+#include "platform/sim/headless.h"
 #include "resources/control_ids.h"
 #include "resources/language.h"
 #include "settings/profile.h"
@@ -40,13 +38,9 @@ struct Line {
 
 class Dispatch : public ::testing::Test {
 public:
-    Dispatch() : desktop(env.sim().clock, env.sim().log), shell(env.sim().log, &desktop), sound(env.sim().log) {
-        platform::Services s = env.services();
-        s.desktop = &desktop;
-        s.fonts = &fonts;
-        s.shell = &shell;
-        s.sound = &sound;
-        env.Install(s);
+    // The headless set of the programs on the environment's simulated platform and paths.
+    Dispatch() : headless(Host(env, fonts), &env.sim()), desktop(headless.desktop), shell(headless.shell) {
+        env.Install(headless.services());
         LastDpiCode() = 0;
     }
     ~Dispatch() override { ResetCurrentSound(); }
@@ -115,11 +109,18 @@ public:
         return ini.Get("ConfigData", key).value_or("");
     }
 
+    static platform::Services Host(testing::AppEnvironment& env, platform::FontService& fonts) {
+        platform::Services host;
+        host.codec = env.services().codec;
+        host.fonts = &fonts;
+        return host;
+    }
+
     testing::AppEnvironment env;
     platform::linux_backend::LinuxFontService fonts;
-    SimDesktop desktop;
-    platform::sim::SimShell shell;
-    platform::sim::SimSoundPlayer sound;
+    platform::sim::HeadlessSet headless;
+    SimDesktop& desktop;
+    platform::sim::SimShell& shell;
 };
 
 constexpr int kApplyButton = ctrl::kApply;

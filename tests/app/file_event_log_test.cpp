@@ -10,10 +10,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/file_event_log.h"
+#include "platform/file_event_log.h"
+#include "platform/sim/event_log.h"
+#include "platform/sim/sim_clock.h"
 #include "support/scratch_dir.h"
 
-namespace mivo {
+namespace mivo::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -46,22 +48,33 @@ TEST(FileEventLog, TwoThreadsWriteWholeLines) {
     EXPECT_EQ(worker, kLines);
 }
 
-TEST(FileEventLog, FileIsClosedOnExec) {
-    test::ScratchDir dir;
-    const fs::path file = dir.path() / "events.log";
-    FileEventLog log;
-    ASSERT_TRUE(log.Open(file));
-    // The descriptor that names the log file, found among this process's open files.
+// The descriptor that names `file`, found among this process's open files; -1 when none does.
+int DescriptorOf(const fs::path& file) {
     int found = -1;
     for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
         std::error_code ec;
         if (fs::read_symlink(entry.path(), ec) == file) found = std::stoi(entry.path().filename().string());
     }
-    ASSERT_GE(found, 0);
-    const int flags = ::fcntl(found, F_GETFD);
-    ASSERT_GE(flags, 0);
-    EXPECT_NE(flags & FD_CLOEXEC, 0);
+    return found;
+}
+
+// Both writers of a log file: the real desktop's, and the simulated platform's copy of its log.
+TEST(FileEventLog, FileIsClosedOnExec) {
+    test::ScratchDir dir;
+    const fs::path file = dir.path() / "events.log", copy = dir.path() / "sim-events.log";
+    FileEventLog log;
+    ASSERT_TRUE(log.Open(file));
+    sim::SimClock clock;
+    sim::EventLog sim_log(clock);
+    ASSERT_TRUE(sim_log.TeeTo(copy));
+    for (const fs::path& name : {file, copy}) {
+        const int fd = DescriptorOf(name);
+        ASSERT_GE(fd, 0) << name;
+        const int flags = ::fcntl(fd, F_GETFD);
+        ASSERT_GE(flags, 0);
+        EXPECT_NE(flags & FD_CLOEXEC, 0) << name;
+    }
 }
 
 }  // namespace
-}  // namespace mivo
+}  // namespace mivo::platform

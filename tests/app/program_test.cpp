@@ -334,5 +334,25 @@ TEST(ProgramOptions, OurOptionsLeaveTheCommandLine) {
     EXPECT_EQ(o.lang_id, 0x0804);
 }
 
+// The options both programs take are read the same way: the mode of --simulate is the last given.
+TEST(ProgramOptions, SimulateModesAreMivoctlsToo) {
+    const struct {
+        std::vector<std::string> args;
+        bool absent;
+    } cases[] = {
+        {{"--simulate=present"}, false},
+        {{"--simulate=absent"}, true},
+        {{"--simulate=absent", "--simulate"}, false},
+        {{"--simulate", "--simulate=absent"}, true},
+    };
+    for (const auto& c : cases) {
+        ProgramOptions o;
+        const auto error = ParseProgramOptions(c.args, o);
+        EXPECT_FALSE(error) << c.args.back() << ": " << error.value_or("");
+        EXPECT_TRUE(o.simulate) << c.args.back();
+        EXPECT_EQ(o.mouse_absent, c.absent) << c.args.back();
+    }
+}
+
 }  // namespace
 }  // namespace mivo

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/host.h"
 #include "cli/mivoctl.h"
 #include "platform/sim/sim_platform.h"
+#include "platform/system.h"
 
 namespace mivo::cli {
 namespace {
@@ -324,7 +324,7 @@ TEST_F(MivoctlTest, UsageErrorsAndHelp) {
 
 // A host system made of the simulated parts, with or without a HID bus, and without the
 // Windows pointer settings (as on Linux).
-class PartsHost final : public HostPlatform {
+class PartsHost final : public platform::System {
 public:
     PartsHost(platform::sim::SimPlatform& parts, bool with_hid) : parts_(parts), with_hid_(with_hid) {}
     platform::Services services() override {

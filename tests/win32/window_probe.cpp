@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/system.h"
 #include "platform/win32/win32_desktop.h"
-#include "platform/win32/win32_entry.h"
 
 #include <windows.h>
 // The desktop interface has members of these names.
@@ -40,8 +40,8 @@ struct Probe : platform::WindowEvents {
 
 }  // namespace
 
-int main() {
-    const std::vector<std::string> args = platform::win32::CommandLineArguments();
+int main(int argc, char** argv) {
+    const std::vector<std::string> args = platform::ProgramArguments(argc, argv);
     if (!args.empty() && args[0] == "pointer") {
         UINT dclick = GetDoubleClickTime(), lines = 0, trails = 0;
         int mouse[3] = {-1, -1, -1};

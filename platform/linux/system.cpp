@@ -1,0 +1,88 @@
+// The Linux services a program asks for, in one bundle. Built twice (see CMakeLists.txt): with the
+// X11 desktop for programs with windows, and without it, so that the others need no libX11.
+#include "platform/system.h"
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "platform/linux/codec_linux.h"
+#include "platform/linux/fonts_linux.h"
+#include "platform/linux/hid_hidraw.h"
+#include "platform/linux/linux_basic.h"
+#ifdef MIVO_SYSTEM_DESKTOP
+#include "platform/linux/shell_linux.h"
+#include "platform/linux/x11_desktop.h"
+#endif
+
+namespace mivo::platform {
+
+namespace {
+
+using namespace linux_backend;
+
+// There are no pointer settings to write on this system and no sound backend: both stay null,
+// which the core reports and carries on without. Members are declared so that the desktop goes
+// before the bus that it serves.
+class LinuxSystem final : public System {
+public:
+    Services services() override { return view; }
+    const char* name() const override { return "Linux"; }
+
+    LinuxClock clock;
+    LinuxPaths paths;
+    LinuxLocale locale;
+    std::unique_ptr<HidrawBus> hid;
+    std::unique_ptr<LinuxImageCodec> codec;
+    std::unique_ptr<LinuxFontService> fonts;
+#ifdef MIVO_SYSTEM_DESKTOP
+    std::unique_ptr<X11Desktop> desktop;
+    std::unique_ptr<LinuxShell> shell;
+#endif
+    Services view;
+};
+
+}  // namespace
+
+std::unique_ptr<System> OpenSystem(const SystemRequest& request, std::string& error) {
+    auto system = std::make_unique<LinuxSystem>();
+    Services& s = system->view;
+    s.clock = &system->clock;
+    s.paths = &system->paths;
+    s.locale = &system->locale;
+    if (request.hid) s.hid = (system->hid = std::make_unique<HidrawBus>()).get();
+    if (request.desktop) {
+#ifdef MIVO_SYSTEM_DESKTOP
+        system->desktop = std::make_unique<X11Desktop>();
+        if (!system->desktop->IsOpen()) {
+            error = "cannot open the X display (is DISPLAY set?)";
+            return nullptr;
+        }
+        X11Desktop& desktop = *system->desktop;
+        desktop.SetIconFolder(system->paths.ExecutablePath().parent_path() / "icons");
+        // The bus hears plugs through a udev monitor, served by the desktop's loop.
+        if (system->hid) {
+            system->hid->SetFdWatcher(
+                [&desktop](int fd, std::function<void()> on_readable) { desktop.WatchFd(fd, std::move(on_readable)); });
+        }
+        s.desktop = &desktop;
+        s.shell = (system->shell = std::make_unique<LinuxShell>()).get();
+#else
+        error = "this program is built without a desktop";
+        return nullptr;
+#endif
+    }
+    if (request.graphics || request.desktop) {
+        s.codec = (system->codec = std::make_unique<LinuxImageCodec>()).get();
+        s.fonts = (system->fonts = std::make_unique<LinuxFontService>()).get();
+    }
+    return system;
+}
+
+// Linux passes arguments as bytes; UTF-8 locales make them UTF-8 already.
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+    if (argc < 1) return {};
+    return {argv + 1, argv + argc};
+}
+
+}  // namespace mivo::platform
