@@ -22,6 +22,7 @@
 #include "toolkit/zyl_combox.h"
 #include "toolkit/zyl_image.h"
 #include "toolkit/zyl_slider.h"
+#include "support/settings_fixtures.h"
 
 namespace mivo {
 namespace {
@@ -136,15 +137,12 @@ TEST_F(Dispatch, ApplyButtonSendsTheFactoryProfileAndComesBack) {
         },
         [&](CMouseConfigDlg& dlg) {
             const std::vector<Line> sent = SettingsReports(clicked);
-            const std::vector<Line> expected = {
-                {400, "03 C0 00 00 00 00 00 C0"},  {600, "03 A0 01 02 03 04 05 AF"},
-                {700, "03 A1 06 07 07 00 00 B5"},  {800, "03 A2 03 00 00 00 00 A5"},
-                {1000, "03 B0 01 02 04 81 82 BA"}, {1100, "03 B1 83 00 00 00 00 34"},
-                {1300, "03 D0 20 00 00 00 00 F0"}, {1500, "03 EE 00 00 00 00 00 EE"}};
-            ASSERT_EQ(sent.size(), expected.size());
+            // The reports start 400 ms after the click: the pointer settings, the ensure-open
+            // step and its two pauses come first.
+            ASSERT_EQ(sent.size(), test::kFactoryReports.size());
             for (size_t i = 0; i < sent.size(); ++i) {
-                EXPECT_EQ(sent[i].at - clicked, expected[i].at) << i;
-                EXPECT_EQ(sent[i].text, expected[i].text) << i;
+                EXPECT_EQ(sent[i].at - clicked, 400 + test::kFactoryReports[i].after_ms) << i;
+                EXPECT_EQ(sent[i].text, test::kFactoryReports[i].bytes) << i;
             }
             // Saved by the button and again inside the apply, after the handedness step.
             EXPECT_EQ(Events("profile.save").size(), 2u);

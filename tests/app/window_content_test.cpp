@@ -20,6 +20,7 @@
 #include "toolkit/zyl_page.h"
 #include "toolkit/zyl_slider.h"
 #include "toolkit/zyl_static.h"
+#include "support/settings_fixtures.h"
 
 namespace mivo {
 namespace {
@@ -373,18 +374,7 @@ struct SettingsWindow {
 
 TEST(WindowSettings, ShowThenStoreKeepsEveryField) {
     SettingsWindow w;
-    MouseSettings shown = DefaultSettings;
-    shown.CurDPI = 1750;
-    shown.ScrollSpeed = 7;
-    shown.PollingRate = 250;
-    shown.DPISwitch = {1, 0, 1, 0, 1, 1, 0};
-    shown.PointerSpeed = 9;
-    shown.MouseAcceleration = 1;
-    shown.DClickSpeed = 2;
-    shown.HandedMode = 1;
-    shown.AdjustEffect = 3;
-    shown.Key = {0x02, 0x01, 0x85, 0x10, 0x08, 0x82};
-    shown.Language = 64;
+    MouseSettings shown = test::EveryFieldChanged();
     content::ShowSettings(w.host, shown);
 
     EXPECT_EQ(w.Get<CZylSlider>(14).m_nPos, 7);
@@ -397,7 +387,7 @@ TEST(WindowSettings, ShowThenStoreKeepsEveryField) {
     EXPECT_EQ(w.VisibleMarkers(), std::vector<int>{28});
 
     MouseSettings stored;
-    stored.Language = 64;
+    stored.Language = shown.Language;  // no control shows the language: the record keeps it
     EXPECT_TRUE(content::StoreFromControls(w.host, stored));
     EXPECT_EQ(stored, shown);
     MouseSettings reloaded;

@@ -13,6 +13,7 @@
 #include "cli/mivoctl.h"
 #include "platform/sim/sim_platform.h"
 #include "platform/system.h"
+#include "support/settings_fixtures.h"
 
 namespace mivo::cli {
 namespace {
@@ -72,13 +73,7 @@ TEST_F(MivoctlTest, ApplyFactoryProfileSendsEightReportsOnTime) {
     const auto opens = sim.log.Lines("hid.open");
     ASSERT_EQ(opens.size(), 1u);
     const int64_t t = TimeOf(opens[0]) + 400;
-    const std::vector<std::pair<int64_t, std::string>> expected = {
-        {0, "03 C0 00 00 00 00 00 C0"},    {200, "03 A0 01 02 03 04 05 AF"}, {300, "03 A1 06 07 07 00 00 B5"},
-        {400, "03 A2 03 00 00 00 00 A5"},  {600, "03 B0 01 02 04 81 82 BA"}, {700, "03 B1 83 00 00 00 00 34"},
-        {900, "03 D0 20 00 00 00 00 F0"},  {1100, "03 EE 00 00 00 00 00 EE"},
-    };
-    std::vector<std::string> expected_lines;
-    for (const auto& [dt, bytes] : expected) expected_lines.push_back(std::to_string(t + dt) + " hid.set " + bytes);
+    const std::vector<std::string> expected_lines = test::FactoryReportLines(t);
     EXPECT_EQ(sim.log.Lines("hid.set"), expected_lines);
 
     // The same lines reach the log file, with the pointer settings before them (a text file: on

@@ -6,6 +6,7 @@
 
 #include "device/apply.h"
 #include "platform/sim/sim_platform.h"
+#include "support/settings_fixtures.h"
 
 namespace mivo {
 namespace {
@@ -41,13 +42,7 @@ TEST_F(ApplyTest, FactorySettingsSendEightReports400msAfterOpening) {
     EXPECT_EQ(lines[0].rfind("5000 pointer.", 0), 0u);
     EXPECT_EQ(sim.log.Lines("hid.open").size(), 1u);
     EXPECT_EQ(sim.log.Lines("test.store"), std::vector<std::string>{"5200 test.store"});
-    const std::vector<std::string> expected = {
-        "5400 hid.set 03 C0 00 00 00 00 00 C0", "5600 hid.set 03 A0 01 02 03 04 05 AF",
-        "5700 hid.set 03 A1 06 07 07 00 00 B5", "5800 hid.set 03 A2 03 00 00 00 00 A5",
-        "6000 hid.set 03 B0 01 02 04 81 82 BA", "6100 hid.set 03 B1 83 00 00 00 00 34",
-        "6300 hid.set 03 D0 20 00 00 00 00 F0", "6500 hid.set 03 EE 00 00 00 00 00 EE",
-    };
-    EXPECT_EQ(sim.log.Lines("hid.set"), expected);
+    EXPECT_EQ(sim.log.Lines("hid.set"), test::FactoryReportLines(5400));
     EXPECT_EQ(sim.pointer.speed, 11);  // the pointer part ran
 }
 

@@ -6,6 +6,7 @@
 
 #include "device/protocol.h"
 #include "platform/sim/sim_platform.h"
+#include "support/settings_fixtures.h"
 
 namespace mivo {
 namespace {
@@ -18,13 +19,8 @@ MouseSettings FactoryKeys() { return MouseSettings{}; }  // Key 01 02 04 82 83 8
 
 TEST(ProtocolTest, FirstExampleSequenceByteForByte) {
     const auto reports = EncodeSettingsReports(FactoryKeys());
-    const std::vector<std::string> expected = {
-        "03 C0 00 00 00 00 00 C0", "03 A0 01 02 03 04 05 AF", "03 A1 06 07 07 00 00 B5",
-        "03 A2 03 00 00 00 00 A5", "03 B0 01 02 04 81 82 BA", "03 B1 83 00 00 00 00 34",
-        "03 D0 20 00 00 00 00 F0", "03 EE 00 00 00 00 00 EE",
-    };
-    ASSERT_EQ(reports.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(Hex(reports[i]), expected[i]) << "report " << i;
+    ASSERT_EQ(reports.size(), test::kFactoryReports.size());
+    for (size_t i = 0; i < reports.size(); ++i) EXPECT_EQ(Hex(reports[i]), test::kFactoryReports[i].bytes) << "report " << i;
 }
 
 struct EncodeCase {
@@ -93,13 +89,7 @@ protected:
 TEST_F(SequenceTest, SendsEightReportsWithFixedPauses) {
     const SequenceResult result = SendSettingsReports(link, MouseSettings{});
     EXPECT_TRUE(result.accepted());
-    const std::vector<std::string> expected = {
-        "1000 hid.set 03 C0 00 00 00 00 00 C0", "1200 hid.set 03 A0 01 02 03 04 05 AF",
-        "1300 hid.set 03 A1 06 07 07 00 00 B5", "1400 hid.set 03 A2 03 00 00 00 00 A5",
-        "1600 hid.set 03 B0 01 02 04 81 82 BA", "1700 hid.set 03 B1 83 00 00 00 00 34",
-        "1900 hid.set 03 D0 20 00 00 00 00 F0", "2100 hid.set 03 EE 00 00 00 00 00 EE",
-    };
-    EXPECT_EQ(sim.log.Lines("hid.set"), expected);
+    EXPECT_EQ(sim.log.Lines("hid.set"), test::FactoryReportLines(1000));
     EXPECT_EQ(sim.hid.Mouse().end_reports, 1);
 }
 

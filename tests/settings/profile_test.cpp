@@ -17,6 +17,7 @@
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_services.h"
 #include "resources/paths.h"
+#include "support/settings_fixtures.h"
 
 namespace mivo {
 namespace {
@@ -100,28 +101,14 @@ TEST_F(ProfileTest, SaveWritesEveryKeyInDecimal) {
 }
 
 TEST_F(ProfileTest, SaveThenLoadRestoresEveryField) {
-    MouseSettings saved;
-    saved.CurDPI = 1750;
-    saved.ScrollSpeed = 10;
-    saved.MouseWheel = 0;
-    saved.OnePage = 1;
-    saved.PollingRate = 250;
-    saved.DPISwitch = {1, 0, 1, 0, 1, 0, 1};
-    saved.PointerSpeed = 2;
-    saved.MouseAcceleration = 1;
-    saved.DisplayPointerTrails = 1;
-    saved.DClickSpeed = 11;
-    saved.HandedMode = 1;
-    saved.AdjustEffect = 3;
-    saved.Language = 78;
-    saved.Key = {0x02, 0x01, 0x85, 0x10, 0x08, 0xFF};
+    const MouseSettings saved = test::EveryFieldChanged();
     // A hand-edited file keeps its other content.
     WriteRaw("; mine\n[Other]\nx=1\n[ConfigData]\nCurDPI=500\n");
     ASSERT_TRUE(SaveProfile(path_, saved));
     MouseSettings loaded;
     LoadProfile(path_, loaded);
     EXPECT_EQ(loaded, saved);
-    EXPECT_TRUE(ReadRaw().starts_with("; mine\n[Other]\nx=1\n[ConfigData]\nCurDPI=1750\nScrollSpeed=10\n"));
+    EXPECT_TRUE(ReadRaw().starts_with("; mine\n[Other]\nx=1\n[ConfigData]\nCurDPI=1750\nScrollSpeed=7\n"));
 }
 
 TEST_F(ProfileTest, FailedSaveKeepsTheOldFile) {
