@@ -1,35 +1,20 @@
 // X11 desktop internals shared by its files: the connection state, the loop's queues and one window
 // (declarations; the connection's bodies are in x11_loop.cpp, the window's in x11_window.cpp).
 #pragma once
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <algorithm>
-#include <bit>
-#include <cerrno>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
+#include <cstdint>
 #include <deque>
-#include <fstream>
+#include <filesystem>
+#include <functional>
 #include <initializer_list>
-#include <iterator>
 #include <map>
 #include <mutex>
-#include <optional>
-#include <thread>
+#include <string>
 #include <vector>
-#include "gfx/canvas.h"
-#include "platform/image_codec.h"
-#include "platform/linux/linux_basic.h"
-#include "platform/platform.h"
+#include "gfx/image.h"
 #include "platform/linux/x11_desktop.h"
+#include "platform/platform.h"
 
 namespace mivo::platform::linux_backend {
 

@@ -2,6 +2,22 @@
 // watched descriptors) and the modal loops run on it.
 #include "platform/linux/x11_internal.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <thread>
+#include "platform/image_codec.h"
+
 namespace mivo::platform::linux_backend {
 
 namespace {

@@ -2,6 +2,14 @@
 // windows, the pointer position, and the native popups this desktop does not have.
 #include "platform/linux/x11_internal.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+
 namespace mivo::platform::linux_backend {
 
 X11Window::X11Window(X11Desktop::Impl& desktop, const WindowSpec& window_spec, WindowEvents& events, Options options)
