@@ -8,7 +8,7 @@
 #include "content/layout.h"
 #include "content/main_controls.h"
 #include "content/window_settings.h"
-#include "gfx/text.h"
+#include "toolkit/text.h"
 #include "platform/clock.h"
 #include "platform/hid.h"
 #include "platform/platform.h"
@@ -399,7 +399,7 @@ void CMouseConfigDlg::StartCtrlTimer(int id) {
 
 void CMouseConfigDlg::DrawTextLine(gfx::Canvas& dc, const std::string& text, const gfx::Rect& box,
                                    uint32_t colour_bgr) {
-    gfx::ImagePtr line = gfx::RenderText(dc, text, kTextFace, kTextHeight, colour_bgr, box);
+    gfx::ImagePtr line = RenderText(dc, text, kTextFace, kTextHeight, colour_bgr, box);
     if (line) dc.DrawImage(line.get(), box);
 }
 

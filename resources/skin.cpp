@@ -9,7 +9,7 @@
 #include <system_error>
 #include <thread>
 
-#include "gfx/image_io.h"
+#include "resources/image_io.h"
 #include "platform/image_codec.h"
 #include "platform/platform.h"
 #include "resources/paths.h"
@@ -154,15 +154,15 @@ void LoadSkinSheets() {
 gfx::ImagePtr LoadBounded(const std::filesystem::path& path, int64_t max_pixels, std::string& too_large) {
     if (path.empty()) return nullptr;
     // The bytes are read whole and the file closed before decoding.
-    const std::vector<uint8_t> bytes = gfx::ReadFileBytes(path);
-    const std::optional<gfx::Size> declared = gfx::DeclaredImageSize(bytes);
-    max_pixels = std::min(max_pixels, gfx::kMaxPicturePixels);
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    const std::optional<gfx::Size> declared = DeclaredImageSize(bytes);
+    max_pixels = std::min(max_pixels, kMaxPicturePixels);
     if (declared && (declared->cx > platform::kMaxPictureSide || declared->cy > platform::kMaxPictureSide ||
                      int64_t{declared->cx} * declared->cy > max_pixels)) {
         too_large = path.string() + " " + std::to_string(declared->cx) + "x" + std::to_string(declared->cy);
         return nullptr;
     }
-    gfx::Image image = gfx::DecodeImage(bytes, max_pixels);
+    gfx::Image image = DecodeImage(bytes, max_pixels);
     if (image.IsNull()) return nullptr;
     return std::make_unique<gfx::Image>(std::move(image));
 }

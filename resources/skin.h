@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gfx/image.h"
-#include "gfx/image_io.h"
+#include "resources/image_io.h"
 
 namespace mivo {
 
@@ -17,7 +17,7 @@ bool IsImageFile(const std::filesystem::path& path);
 // A new image decoded from an in-memory copy of the file, so the file is not held open and may be
 // replaced or deleted while the image lives; null on any failure, and for a picture of more than
 // `max_pixels` pixels (reported as "image.too-large", refused before it is decoded).
-gfx::ImagePtr LoadImageFile(const std::filesystem::path& path, int64_t max_pixels = gfx::kMaxPicturePixels);
+gfx::ImagePtr LoadImageFile(const std::filesystem::path& path, int64_t max_pixels = kMaxPicturePixels);
 
 // The decoded bytes one LoadImageFiles call may take in all: the 22 skin sheets take 21 MB and
 // each animation less than 3 MB, so 128 MB leaves a redrawn skin six times that.

@@ -2,7 +2,7 @@
 #include "toolkit/zyl_combox.h"
 
 #include "gfx/path.h"
-#include "gfx/text.h"
+#include "toolkit/text.h"
 #include "toolkit/zyl_button.h"
 
 namespace mivo {
@@ -34,8 +34,8 @@ void CVirMenu::AddItem(int id, std::string text, int stayOpen, int report) {
 
 void CVirMenu::Layout() {
     if (m_items.empty()) return;
-    const gfx::FontSpec font{"Tahoma", m_fFontSize};
-    const int h = gfx::MeasureText(m_items.front().strText, &font, gfx::Rect{}).cy + 2;
+    const FontSpec font{"Tahoma", m_fFontSize};
+    const int h = MeasureText(m_items.front().strText, &font, gfx::Rect{}).cy + 2;
     const int n = static_cast<int>(m_items.size());
     m_rect.bottom = m_rect.top + n * h + 4;
     for (int i = 0; i < n; ++i) {
@@ -70,7 +70,7 @@ void CVirMenu::Draw(gfx::Canvas& dc) {
         r.left += 10;
         r.right += 10;
         const uint32_t colour = TextColour(m_crText, static_cast<int>(i) == m_nHot ? 1 : 2);
-        gfx::DrawLabelText(dc, m_items[i].strText, 15, colour, false, true, r);
+        DrawLabelText(dc, m_items[i].strText, 15, colour, false, true, r);
     }
 }
 
@@ -175,7 +175,7 @@ void CZylComboxButton::Draw(gfx::Canvas& dc) {
     } else {
         gfx::Path path(gfx::FillRule::EvenOdd);
         path.AddRect(m_rect);
-        gfx::AddTextPath(path, m_strText, 12.0f, true, m_rect);
+        AddTextPath(path, m_strText, 12.0f, true, m_rect);
         uint32_t fill = 0;
         bool paint = true;
         switch (m_nState) {
@@ -190,7 +190,7 @@ void CZylComboxButton::Draw(gfx::Canvas& dc) {
             dc.StrokePath(path, 0xFF0000FFu, 1.0f);
         }
     }
-    gfx::DrawLabelText(dc, m_strText, 15, kLabelColour, false, true, m_rect);
+    DrawLabelText(dc, m_strText, 15, kLabelColour, false, true, m_rect);
     if (m_pMenu) m_pMenu->Draw(dc);
 }
 

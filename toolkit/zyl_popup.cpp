@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "gfx/canvas.h"
-#include "gfx/text.h"
+#include "toolkit/text.h"
 #include "platform/platform.h"
 #include "toolkit/zyl_button.h"
 #include "toolkit/zyl_combox.h"
@@ -36,7 +36,7 @@ public:
         int width = kMinMenuWidth;
         for (const auto& item : items) {
             menu_.AddItem(item.command, item.text, 0, 1);
-            width = std::max(width, gfx::LabelTextExtent(item.text, kFace, kTextHeight).cx + 32);
+            width = std::max(width, LabelTextExtent(item.text, kFace, kTextHeight).cx + 32);
         }
         // The frame is drawn on the rectangle's right and bottom edges too: they are the window's
         // last column and row.
@@ -103,7 +103,7 @@ gfx::ImagePtr ButtonFace(gfx::Size size, uint32_t fill) {
     gfx::Canvas dc(*face);
     dc.FillRect(face->Bounds(), fill);
     dc.StrokeRect({0, 0, size.cx - 1, size.cy - 1}, kBoxFrame);
-    gfx::DrawLabelText(dc, "OK", kTextHeight, kWhiteBgr, true, true, face->Bounds());
+    DrawLabelText(dc, "OK", kTextHeight, kWhiteBgr, true, true, face->Bounds());
     return face;
 }
 
@@ -119,13 +119,13 @@ public:
 class BoxEvents final : public platform::WindowEvents {
 public:
     explicit BoxEvents(const std::string& text) {
-        const int text_width = gfx::LabelTextExtent(text, kFace, kTextHeight).cx;
+        const int text_width = LabelTextExtent(text, kFace, kTextHeight).cx;
         size_ = {std::max(240, text_width + 48), 112};
         auto back = std::make_unique<gfx::Image>(size_.cx, size_.cy);
         gfx::Canvas dc(*back);
         dc.FillRect(back->Bounds(), kBoxBack);
         dc.StrokeRect({0, 0, size_.cx - 1, size_.cy - 1}, kBoxFrame);
-        gfx::DrawLabelText(dc, text, kTextHeight, kWhiteBgr, true, true, {12, 12, size_.cx - 12, size_.cy - 48});
+        DrawLabelText(dc, text, kTextHeight, kWhiteBgr, true, true, {12, 12, size_.cx - 12, size_.cy - 48});
         host_.m_pBkImage = std::move(back);
         // Centred, its middle 27 pixels above the bottom edge.
         const gfx::Rect button{size_.cx / 2 - 40, size_.cy - 40, size_.cx / 2 + 40, size_.cy - 14};

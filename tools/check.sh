@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite, in the normal build and in the sanitizer build
-# (in a virtual X display, which the X11 desktop tests need), then mivo-config on an X11 desktop,
-# then the Windows build under Wine where the cross compiler and Wine are installed.
+# Checks the includes against the layers of docs/layers.md, builds everything and runs the whole
+# test suite, in the normal build and in the sanitizer build (in a virtual X display, which the X11
+# desktop tests need), then mivo-config on an X11 desktop, then the Windows build under Wine where
+# the cross compiler and Wine are installed.
 # Every stage runs even when an earlier one failed (tests of a build that failed are skipped and
 # counted as failed); each stage's result is printed, the last line gives the real totals, and the
 # exit status is non-zero when anything failed.
@@ -40,6 +41,11 @@ ctest_counts() {
 status=0
 stage deps tools/deps.sh || status=$?
 record "packages" "$status" 0 0
+
+# Needs no build: every include against the layer table of docs/layers.md.
+status=0
+stage layers tools/check-layers.sh || status=$?
+record "layers" "$status" 0 0
 
 for preset in default asan; do
   status=0

@@ -1,6 +1,16 @@
 // X11 desktop: the single copy, a lock file held with flock and a show request to the first
 // copy's window found by its class.
+// Before x11_internal.h, whose Clock (the steady clock) hides platform::Clock in this namespace.
+#include "platform/linux/linux_basic.h"
 #include "platform/linux/x11_internal.h"
+
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
 
 namespace mivo::platform::linux_backend {
 

@@ -2,7 +2,190 @@
 // watched descriptors) and the modal loops run on it.
 #include "platform/linux/x11_internal.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <thread>
+#include "platform/image_codec.h"
+
 namespace mivo::platform::linux_backend {
+
+namespace {
+
+// Protocol errors (a window that went away between finding it and sending to it) are reported,
+// not fatal as Xlib's default handler makes them.
+int OnXError(Display* display, XErrorEvent* error) {
+    Report("x11.error", std::to_string(error->error_code) + " " + std::to_string(error->request_code));
+    return 0;
+}
+
+}  // namespace
+
+Status SendClientMessage(Display* display, ::Window destination, long mask, ::Window window, Atom type,
+                         std::initializer_list<long> data) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = type;
+    event.xclient.format = 32;
+    int i = 0;
+    for (long value : data) event.xclient.data.l[i++] = value;
+    return XSendEvent(display, destination, False, mask, &event);
+}
+
+std::string ToHex(unsigned long value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", value);
+    return text;
+}
+
+X11Desktop::Impl::~Impl() {
+    for (int fd : locks) ::close(fd);
+    if (wake[0] >= 0) ::close(wake[0]);
+    if (wake[1] >= 0) ::close(wake[1]);
+    if (display) {
+        if (colormap) XFreeColormap(display, colormap);
+        XCloseDisplay(display);
+    }
+}
+
+bool X11Desktop::Impl::Open(const char* name) {
+    display = XOpenDisplay(name);
+    if (!display) {
+        const char* shown = name ? name : std::getenv("DISPLAY");
+        Report("x11.open-display", shown ? shown : "(unset)");
+        return false;
+    }
+    XSetErrorHandler(&OnXError);
+    screen = DefaultScreen(display);
+    root = RootWindow(display, screen);
+    XVisualInfo info{};
+    if (XMatchVisualInfo(display, screen, 32, TrueColor, &info)) {
+        visual = info.visual;
+        depth = 32;
+        colormap = XCreateColormap(display, root, visual, AllocNone);
+        argb = true;
+    } else {
+        visual = DefaultVisual(display, screen);
+        depth = DefaultDepth(display, screen);
+        Report("x11.no-argb-visual", std::to_string(depth));
+    }
+    auto atom = [this](const char* n) { return XInternAtom(display, n, False); };
+    wm_protocols = atom("WM_PROTOCOLS");
+    wm_delete = atom("WM_DELETE_WINDOW");
+    utf8 = atom("UTF8_STRING");
+    net_wm_name = atom("_NET_WM_NAME");
+    motif_hints = atom("_MOTIF_WM_HINTS");
+    net_moveresize = atom("_NET_WM_MOVERESIZE");
+    net_active = atom("_NET_ACTIVE_WINDOW");
+    net_supported = atom("_NET_SUPPORTED");
+    net_wm_pid = atom("_NET_WM_PID");
+    net_wm_icon = atom("_NET_WM_ICON");
+    net_wm_type = atom("_NET_WM_WINDOW_TYPE");
+    net_type_normal = atom("_NET_WM_WINDOW_TYPE_NORMAL");
+    net_type_popup = atom("_NET_WM_WINDOW_TYPE_POPUP_MENU");
+    message_atom = atom("_KORVEX_MIVO_MESSAGE");
+    menu_atom = atom("_KORVEX_MIVO_MENU_COMMAND");
+    tray_opcode = atom("_NET_SYSTEM_TRAY_OPCODE");
+    tray_visual = atom("_NET_SYSTEM_TRAY_VISUAL");
+    xembed_info = atom("_XEMBED_INFO");
+    tray_selection = atom(("_NET_SYSTEM_TRAY_S" + std::to_string(screen)).c_str());
+    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        Report("x11.pipe", std::to_string(errno));
+        wake[0] = wake[1] = -1;
+    }
+    char exe[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) icon_folder = std::filesystem::path(std::string(exe, static_cast<size_t>(n))).parent_path() / "icons";
+    return true;
+}
+
+bool X11Desktop::Impl::Supports(Atom feature) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    // Any client may set the property: its items are atoms only with that type and format 32
+    // (which Xlib hands over as longs).
+    if (XGetWindowProperty(display, root, net_supported, 0, 4096, False, XA_ATOM, &type, &format, &count,
+                           &after, &data) == Success && data && type == XA_ATOM && format == 32) {
+        const Atom* atoms = reinterpret_cast<const Atom*>(data);
+        found = std::find(atoms, atoms + count, feature) != atoms + count;
+    }
+    if (data) XFree(data);
+    return found;
+}
+
+void X11Desktop::Impl::Post(::Window window, Atom kind, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+    {
+        std::lock_guard<std::mutex> lock(posted_mutex);
+        posted.push_back({window, kind, message, wparam, lparam});
+    }
+    if (wake[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wake[1], &byte, 1);
+    }
+}
+
+void X11Desktop::Impl::Forget(::Window window) {
+    targets.erase(window);
+    windows.erase(window);
+    std::lock_guard<std::mutex> lock(posted_mutex);
+    std::erase_if(posted, [window](const Posted& p) { return p.window == window; });
+}
+
+void X11Desktop::Impl::PutFrame(::Window window, GC gc, const gfx::Image& frame, int window_depth) {
+    // The frame's rows are 32-bit pixels 0xAARRGGBB in host order: a ZPixmap with LSB-first
+    // byte order on this (little-endian) host; Xlib swaps for a server of the other order.
+    XImage image{};
+    image.width = frame.Width();
+    image.height = frame.Height();
+    image.format = ZPixmap;
+    image.data = reinterpret_cast<char*>(const_cast<gfx::Pixel*>(frame.Pixels().data()));
+    image.byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    image.bitmap_unit = 32;
+    image.bitmap_bit_order = image.byte_order;
+    image.bitmap_pad = 32;
+    image.depth = window_depth;
+    image.bytes_per_line = frame.Width() * 4;
+    image.bits_per_pixel = 32;
+    image.red_mask = 0xFF0000;
+    image.green_mask = 0x00FF00;
+    image.blue_mask = 0x0000FF;
+    if (!XInitImage(&image)) {
+        Report("x11.image", std::to_string(frame.Width()) + "x" + std::to_string(frame.Height()));
+        return;
+    }
+    XPutImage(display, window, gc, &image, 0, 0, 0, 0, static_cast<unsigned>(frame.Width()),
+              static_cast<unsigned>(frame.Height()));
+}
+
+gfx::Image X11Desktop::Impl::LoadIcon(int id, int px) {
+    ImageCodec* codec = Current().codec;
+    if (!codec || icon_folder.empty()) return {};
+    std::vector<int> sizes = {16, 32, 48};
+    std::sort(sizes.begin(), sizes.end(), [px](int a, int b) { return std::abs(a - px) < std::abs(b - px); });
+    for (int size : sizes) {
+        std::ifstream in(icon_folder / ("icon_" + std::to_string(id) + "_" + std::to_string(size) + ".png"),
+                         std::ios::binary);
+        if (!in) continue;
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        gfx::Image image = codec->Decode(bytes);
+        if (!image.IsNull()) return image;
+    }
+    return {};
+}
 
 int X11Desktop::Impl::TimeoutMs() {
     Clock::time_point due{};

@@ -1,6 +1,11 @@
 // X11 desktop: the notification-area icon through the freedesktop system-tray protocol and XEmbed.
 #include "platform/linux/x11_internal.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <algorithm>
+#include "gfx/canvas.h"
+
 namespace mivo::platform::linux_backend {
 
 class X11TrayIcon final : public TrayIcon, public EventTarget {

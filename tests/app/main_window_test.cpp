@@ -10,7 +10,7 @@
 #include "app_fixture.h"
 #include "content/layout.h"
 #include "gfx/canvas.h"
-#include "gfx/text.h"
+#include "toolkit/text.h"
 #include "platform/linux/fonts_linux.h"
 #include "platform/sim/sim_desktop.h"
 #include "resources/control_ids.h"
@@ -65,7 +65,7 @@ gfx::Image ExpectedTopLine(const std::string& text) {
     gfx::ImagePtr background = GetSkinImage(0, 0);
     gfx::Canvas dc(*background);
     const gfx::Rect box{276, 12, 320, 25};
-    gfx::ImagePtr line = gfx::RenderText(dc, text, "Tahoma", 13, 0x00FFFFFF, box);
+    gfx::ImagePtr line = RenderText(dc, text, "Tahoma", 13, 0x00FFFFFF, box);
     dc.DrawImage(line.get(), box);
     return background->Cut(box);
 }

@@ -9,7 +9,7 @@
 #include "../gfx/graphics_env.h"
 #include "auxiliary/device_check.h"
 #include "auxiliary/reset_dlg.h"
-#include "gfx/image_io.h"
+#include "resources/image_io.h"
 #include "platform/platform.h"
 #include "platform/sim/event_log.h"
 #include "platform/sim/sim_clock.h"
@@ -158,7 +158,7 @@ void WriteSheets(const std::filesystem::path& dir, const std::string& family, in
                                                           {"_down.png", kDown}};
     for (const auto& [suffix, colour] : states) {
         const gfx::Image sheet(w, h, std::vector<gfx::Pixel>(static_cast<size_t>(w) * h, colour));
-        ASSERT_TRUE(gfx::SavePng(sheet, dir / (family + suffix)));
+        ASSERT_TRUE(SavePng(sheet, dir / (family + suffix)));
     }
 }
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "gfx/image_io.h"
+#include "resources/image_io.h"
 #include "graphics_env.h"
 #include "platform/image_codec.h"
 
@@ -73,18 +73,18 @@ TEST_F(CodecTest, FilesThroughTheCoreHelpers) {
     test::TempFolder temp;
     const auto& dir = temp.path();
     Image img(2, 2, {0xFF000000u, 0xFF0000FFu, 0x80000080u, 0u});
-    ASSERT_TRUE(gfx::SavePng(img, dir / "a.png"));
-    EXPECT_EQ(gfx::LoadPng(dir / "a.png"), img);
-    EXPECT_TRUE(gfx::LoadPng(dir / "missing.png").IsNull());
-    EXPECT_FALSE(gfx::SavePng(img, dir / "no_such_folder" / "a.png"));
+    ASSERT_TRUE(SavePng(img, dir / "a.png"));
+    EXPECT_EQ(LoadPng(dir / "a.png"), img);
+    EXPECT_TRUE(LoadPng(dir / "missing.png").IsNull());
+    EXPECT_FALSE(SavePng(img, dir / "no_such_folder" / "a.png"));
 }
 
 TEST(CodecWithoutService, NothingDecodes) {
     platform::Services none;
     platform::ScopedServices scope(none);
     const uint8_t bytes[] = {0x89, 'P', 'N', 'G'};
-    EXPECT_TRUE(gfx::DecodeImage(bytes).IsNull());
-    EXPECT_FALSE(gfx::SavePng(Image(1, 1), "/tmp/never_written.png"));
+    EXPECT_TRUE(DecodeImage(bytes).IsNull());
+    EXPECT_FALSE(SavePng(Image(1, 1), "/tmp/never_written.png"));
 }
 
 // Files in the other PNG colour types, made by hand in tests/fixtures/png: each decodes to the
@@ -102,7 +102,7 @@ TEST_F(CodecTest, PngColourTypesDecodeToPremultipliedArgb) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        Image img = gfx::DecodeImage(gfx::ReadFileBytes(std::string(MIVO_TEST_FIXTURES) + "/png/" + c.file));
+        Image img = DecodeImage(ReadFileBytes(std::string(MIVO_TEST_FIXTURES) + "/png/" + c.file));
         ASSERT_EQ(img.Width(), static_cast<int>(c.expected.size()));
         ASSERT_EQ(img.Height(), 1);
         for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_EQ(img.At(static_cast<int>(i), 0), c.expected[i]) << i;
@@ -218,12 +218,12 @@ TEST_F(CodecTest, BombsDeclaringHugePicturesAreRefusedBeforeAllocating) {
     EXPECT_TRUE(RunsWithinMemory(256u << 20, 20, [&] {
         bool ok = true;
         for (const Case& c : bombs) {
-            if (!gfx::DecodeImage(c.bytes).IsNull()) {
+            if (!DecodeImage(c.bytes).IsNull()) {
                 std::fprintf(stderr, "decoded: %s\n", c.what);
                 ok = false;
             }
         }
-        const Image back = gfx::DecodeImage(largest_png);
+        const Image back = DecodeImage(largest_png);
         if (back.Width() != largest.Width() || back.Height() != largest.Height() || back.At(4095, 4095) != 0xFF204060u) {
             std::fprintf(stderr, "the largest allowed picture did not load\n");
             ok = false;
@@ -236,8 +236,8 @@ TEST_F(CodecTest, CallersCanAskForASmallerPixelBound) {
     const std::vector<uint8_t> png = codec.EncodePng(Image(100, 50, std::vector<Pixel>(5000, 0xFF000000u)));
     const std::vector<uint8_t> jpeg = codec.EncodeJpeg(Image(100, 50, std::vector<Pixel>(5000, 0xFF000000u)), 90);
     for (const auto* bytes : {&png, &jpeg}) {
-        EXPECT_TRUE(gfx::DecodeImage(*bytes, 4999).IsNull());
-        const Image at_bound = gfx::DecodeImage(*bytes, 5000);
+        EXPECT_TRUE(DecodeImage(*bytes, 4999).IsNull());
+        const Image at_bound = DecodeImage(*bytes, 5000);
         EXPECT_EQ(at_bound.Width(), 100);
         EXPECT_EQ(at_bound.Height(), 50);
     }

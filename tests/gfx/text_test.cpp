@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "gfx/text.h"
+#include "toolkit/text.h"
 #include "gfx/utf8.h"
 #include "graphics_env.h"
 #include "platform/fonts.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "../gfx/graphics_env.h"
-#include "gfx/image_io.h"
+#include "resources/image_io.h"
 #include "resources/paths.h"
 #include "resources/skin.h"
 
@@ -51,7 +51,7 @@ protected:
         std::filesystem::create_directories(temp.path() / "UIPIC");
         for (int i = 0; i < static_cast<int>(std::size(kSheets)); ++i) {
             sheets[kSheets[i].name] = Sheet(i, kSheets[i].w, kSheets[i].h);
-            ASSERT_TRUE(gfx::SavePng(sheets[kSheets[i].name], Uipic(kSheets[i].name)));
+            ASSERT_TRUE(SavePng(sheets[kSheets[i].name], Uipic(kSheets[i].name)));
         }
         SetModuleDirOverride(temp.path());
         ResetSkinCache();
@@ -140,12 +140,12 @@ TEST_F(SkinTest, MissingSheetLeavesOnlyItsCutsNullAndIsNotRetried) {
         EXPECT_NE(GetSkinImage(number, 2), nullptr) << number;
     }
     // Putting the file back changes nothing: the sheets were loaded once.
-    ASSERT_TRUE(gfx::SavePng(sheets["AdvancedControl_over.png"], Uipic("AdvancedControl_over.png")));
+    ASSERT_TRUE(SavePng(sheets["AdvancedControl_over.png"], Uipic("AdvancedControl_over.png")));
     EXPECT_EQ(GetSkinImage(43, 1), nullptr);
 }
 
 TEST_F(SkinTest, SheetSmallerThanTheLayoutGivesNullCuts) {
-    ASSERT_TRUE(gfx::SavePng(Sheet(99, 700, 500), Uipic("MainWindow_over.png")));
+    ASSERT_TRUE(SavePng(Sheet(99, 700, 500), Uipic("MainWindow_over.png")));
     ResetSkinCache();
     EXPECT_EQ(GetSkinImage(2, 1), nullptr);   // x 748 is past the sheet
     EXPECT_NE(GetSkinImage(4, 1), nullptr);   // inside
@@ -170,7 +170,7 @@ TEST_F(SkinTest, LoadImageFile) {
     EXPECT_EQ(*img, sheets["Slider_shorter.png"]);
 
     const auto jpg = temp.path() / "frame.jpg";
-    ASSERT_TRUE(gfx::SaveJpeg(Sheet(1, 40, 30), jpg));
+    ASSERT_TRUE(SaveJpeg(Sheet(1, 40, 30), jpg));
     EXPECT_TRUE(IsImageFile(jpg));
     gfx::ImagePtr jimg = LoadImageFile(jpg);
     ASSERT_TRUE(jimg);
@@ -189,7 +189,7 @@ TEST_F(SkinTest, ABatchOfPicturesStaysWithinItsDecodedBudget) {
     // Each picture is within the per-picture bound and loads alone; together they would take
     // more decoded memory than a batch may (9 x 32 MB), so none of the batch loads.
     const auto big = temp.path() / "big.png";
-    ASSERT_TRUE(gfx::SavePng(Image(4096, 2048, std::vector<gfx::Pixel>(4096u * 2048u, 0xFF102030u)), big));
+    ASSERT_TRUE(SavePng(Image(4096, 2048, std::vector<gfx::Pixel>(4096u * 2048u, 0xFF102030u)), big));
     ASSERT_TRUE(LoadImageFile(big));
     const std::vector<std::filesystem::path> batch(9, big);
     for (const gfx::ImagePtr& img : LoadImageFiles(batch)) EXPECT_EQ(img, nullptr);

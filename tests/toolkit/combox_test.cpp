@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "fake_fonts.h"
-#include "gfx/text.h"
+#include "toolkit/text.h"
 #include "platform/platform.h"
 #include "platform/sim/event_log.h"
 #include "platform/sim/sim_clock.h"
@@ -26,8 +26,8 @@ protected:
         scope = std::make_unique<platform::ScopedServices>(s);
         combo = host.Add(std::make_unique<CZylComboxButton>("Left click", 50, 100, 50, 200, 70));
         for (int i = 0; i < 3; ++i) combo->AddMenuItem(kIds[i], kTexts[i]);
-        const gfx::FontSpec tahoma{"Tahoma", 8.0f};
-        h = gfx::MeasureText(kTexts[0], &tahoma, gfx::Rect{}).cy + 2;
+        const FontSpec tahoma{"Tahoma", 8.0f};
+        h = MeasureText(kTexts[0], &tahoma, gfx::Rect{}).cy + 2;
     }
     void TearDown() override { ResetHoverFlags(); }
 

@@ -1,6 +1,6 @@
 // Text: UTF-8 decoding, glyph layout with per-character face fallback, measuring, outlines, and
 // labels rendered onto a copy of their background.
-#include "gfx/text.h"
+#include "toolkit/text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,15 @@
 #include "platform/fonts.h"
 #include "platform/platform.h"
 
-namespace mivo::gfx {
+namespace mivo {
+
+using gfx::Canvas;
+using gfx::DecodeUtf8;
+using gfx::Image;
+using gfx::ImagePtr;
+using gfx::Path;
+using gfx::Rect;
+using gfx::Size;
 
 namespace {
 
@@ -227,4 +235,4 @@ Size LabelTextExtent(std::string_view text, std::string_view family, int height)
     return {line.width, line.height};
 }
 
-}  // namespace mivo::gfx
+}  // namespace mivo

@@ -1,4 +1,5 @@
-// Picture files to images and back, through the platform's image codec.
+// Picture files to images and back, through the platform's image codec (which is why it lives
+// above gfx).
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -9,7 +10,7 @@
 #include "gfx/geometry.h"
 #include "gfx/image.h"
 
-namespace mivo::gfx {
+namespace mivo {
 
 // The whole content of a file; empty when it cannot be read (or is empty).
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
@@ -19,18 +20,18 @@ inline constexpr int64_t kMaxPicturePixels = int64_t{4096} * 4096;
 
 // The size a PNG or JPEG file declares in its header (the PNG's IHDR, the JPEG's first frame
 // header), read without decoding; nothing when the bytes are neither or the header is cut short.
-std::optional<Size> DeclaredImageSize(std::span<const uint8_t> bytes);
+std::optional<gfx::Size> DeclaredImageSize(std::span<const uint8_t> bytes);
 
 // Decodes PNG or JPEG bytes; a null image without a codec, for bytes it cannot decode, for a
 // picture whose declared size is unknown or has more than `max_pixels` pixels (refused before
 // decoding), or when memory runs out.
-Image DecodeImage(std::span<const uint8_t> bytes, int64_t max_pixels = kMaxPicturePixels);
+gfx::Image DecodeImage(std::span<const uint8_t> bytes, int64_t max_pixels = kMaxPicturePixels);
 
 // Loads a PNG or JPEG file (read whole into memory first); a null image on any failure.
-Image LoadPng(const std::filesystem::path& path);
+gfx::Image LoadPng(const std::filesystem::path& path);
 
 // Writes the image as PNG or JPEG; false on any failure (no codec, null image, write error).
-bool SavePng(const Image& image, const std::filesystem::path& path);
-bool SaveJpeg(const Image& image, const std::filesystem::path& path, int quality = 90);
+bool SavePng(const gfx::Image& image, const std::filesystem::path& path);
+bool SaveJpeg(const gfx::Image& image, const std::filesystem::path& path, int quality = 90);
 
-}  // namespace mivo::gfx
+}  // namespace mivo

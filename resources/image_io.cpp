@@ -1,5 +1,5 @@
 // Picture files through the image codec service.
-#include "gfx/image_io.h"
+#include "resources/image_io.h"
 
 #include <algorithm>
 #include <fstream>
@@ -8,7 +8,10 @@
 #include "platform/image_codec.h"
 #include "platform/platform.h"
 
-namespace mivo::gfx {
+namespace mivo {
+
+using gfx::Image;
+using gfx::Size;
 
 namespace {
 
@@ -124,4 +127,4 @@ bool SaveJpeg(const Image& image, const std::filesystem::path& path, int quality
     return codec && !image.IsNull() && WriteFileBytes(path, codec->EncodeJpeg(image, quality));
 }
 
-}  // namespace mivo::gfx
+}  // namespace mivo
