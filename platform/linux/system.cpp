@@ -12,6 +12,7 @@
 #include "platform/linux/linux_basic.h"
 #ifdef MIVO_SYSTEM_DESKTOP
 #include "platform/linux/shell_linux.h"
+#include "platform/logged_desktop.h"
 #include "platform/linux/x11_desktop.h"
 #endif
 
@@ -37,6 +38,7 @@ public:
     std::unique_ptr<LinuxFontService> fonts;
 #ifdef MIVO_SYSTEM_DESKTOP
     std::unique_ptr<X11Desktop> desktop;
+    std::unique_ptr<LoggedDesktop> logged_desktop;  // what the program gets: the desktop, reported
     std::unique_ptr<LinuxShell> shell;
 #endif
     Services view;
@@ -65,7 +67,7 @@ std::unique_ptr<System> OpenSystem(const SystemRequest& request, std::string& er
             system->hid->SetFdWatcher(
                 [&desktop](int fd, std::function<void()> on_readable) { desktop.WatchFd(fd, std::move(on_readable)); });
         }
-        s.desktop = &desktop;
+        s.desktop = (system->logged_desktop = std::make_unique<LoggedDesktop>(desktop)).get();
         s.shell = (system->shell = std::make_unique<LinuxShell>()).get();
 #else
         error = "this program is built without a desktop";

@@ -11,7 +11,7 @@ Services HeadlessSet::services() {
     s.codec = host_.codec;
     s.fonts = host_.fonts;
     if (host_.paths) s.paths = host_.paths;
-    s.desktop = &desktop;
+    s.desktop = &logged_desktop;
     s.shell = &shell;
     s.sound = &sound;
     return s;

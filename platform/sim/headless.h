@@ -3,6 +3,7 @@
 #pragma once
 #include <memory>
 
+#include "platform/logged_desktop.h"
 #include "platform/platform.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_platform.h"
@@ -34,6 +35,8 @@ private:
 
 public:
     SimDesktop desktop{sim_.clock, sim_.log};
+    // What services() hands out: the desktop with its calls reported, as on every system.
+    LoggedDesktop logged_desktop{desktop};
     SimShell shell{sim_.log, &desktop};
     SimSoundPlayer sound{sim_.log};
 };

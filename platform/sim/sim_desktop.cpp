@@ -54,54 +54,35 @@ SimDesktopWindow::SimDesktopWindow(SimDesktop& desktop, const WindowSpec& window
 
 SimDesktopWindow::~SimDesktopWindow() { desktop_.Unregister(this); }
 
-void SimDesktopWindow::Move(const gfx::Rect& r) {
-    rect_ = r;
-    desktop_.Log("window.move", Name() + " " + RectText(r));
-}
+void SimDesktopWindow::Move(const gfx::Rect& r) { rect_ = r; }
 
 void SimDesktopWindow::Present(const gfx::Image& frame) {
     frame_ = frame;  // copy-assignment keeps the buffer when the size is unchanged
     ++presents_;
-    desktop_.Log("window.present", Name() + " " + Str(frame.Width()) + "x" + Str(frame.Height()));
 }
 
 void SimDesktopWindow::Show() {
     if (visible_) {
         // A show request brings a minimised window back, which is what the user asked for.
-        if (minimised_) {
-            minimised_ = false;
-            desktop_.Log("window.restore", Name());
-        }
+        minimised_ = false;
         return;
     }
-    if (!events_.MayShow()) {
-        desktop_.Log("window.show-vetoed", Name());
-        return;
-    }
+    if (!events_.MayShow()) return;
     visible_ = true;
     minimised_ = false;
     needs_paint_ = true;
     desktop_.Raise(this);
-    desktop_.Log("window.show", Name());
 }
 
 void SimDesktopWindow::Hide() {
     if (!visible_) return;
     visible_ = false;
     if (desktop_.drag_ && desktop_.drag_->window == this) desktop_.drag_.reset();
-    desktop_.Log("window.hide", Name());
 }
 
-void SimDesktopWindow::Minimise() {
-    if (minimised_) return;
-    minimised_ = true;
-    desktop_.Log("window.minimise", Name());
-}
+void SimDesktopWindow::Minimise() { minimised_ = true; }
 
-void SimDesktopWindow::SetForeground() {
-    desktop_.Raise(this);
-    desktop_.Log("window.foreground", Name());
-}
+void SimDesktopWindow::SetForeground() { desktop_.Raise(this); }
 
 void SimDesktopWindow::BeginDrag() {
     // Like the system's move loop, a drag only starts while the button that began it is held.
@@ -116,13 +97,9 @@ void SimDesktopWindow::BeginDrag() {
 void SimDesktopWindow::SetTimer(int id, int interval_ms) {
     int interval = std::max(interval_ms, SimDesktop::kMinTimerMs);
     timers_[id] = Timer{interval, desktop_.clock_.Now() + interval, ++desktop_.timer_order_};
-    desktop_.Log("timer.set", Name() + " " + Str(id) + " " + Str(interval));
 }
 
-void SimDesktopWindow::KillTimer(int id) {
-    if (timers_.erase(id) == 0) return;
-    desktop_.Log("timer.kill", Name() + " " + Str(id));
-}
+void SimDesktopWindow::KillTimer(int id) { timers_.erase(id); }
 
 void SimDesktopWindow::PostMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) {
     desktop_.posted_.push_back(SimDesktop::Posted{this, message, wparam, lparam});
@@ -150,32 +127,24 @@ class SimTrayIcon final : public TrayIcon {
 public:
     explicit SimTrayIcon(SimDesktop& desktop) : desktop_(desktop) {}
     ~SimTrayIcon() override {
-        // An icon still shown when its object goes away would linger; say so in the log.
-        if (added_ && Remove()) desktop_.Log("tray.drop", Str(icon_id_));
+        if (added_) Remove();
     }
 
     bool Add(DesktopWindow& owner, int icon_id, uint32_t callback_message, const std::string& tip) override {
         auto* window = dynamic_cast<SimDesktopWindow*>(&owner);
-        if (added_ || window == nullptr) {
-            desktop_.Log("tray.add-failed", Str(icon_id) + (added_ ? " exists" : " foreign-window"));
-            return false;
-        }
+        if (added_ || window == nullptr) return false;
         if (desktop_.failing_tray_adds_ > 0) {
             --desktop_.failing_tray_adds_;
-            desktop_.Log("tray.add-failed", Str(icon_id));
             return false;
         }
         desktop_.trays_.push_back(SimDesktop::TrayRecord{this, window, icon_id, callback_message, tip});
         added_ = true;
-        icon_id_ = icon_id;
-        desktop_.Log("tray.add", Str(icon_id) + " " + tip);
         return true;
     }
 
     bool Delete() override {
         if (!added_) return false;
         Remove();
-        desktop_.Log("tray.delete", Str(icon_id_));
         return true;
     }
 
@@ -183,13 +152,7 @@ public:
                         MenuCorner corner) override {
         auto* window = dynamic_cast<SimDesktopWindow*>(&owner);
         if (window == nullptr) return;
-        std::string commands;
-        for (const auto& item : items) {
-            if (!commands.empty()) commands += ',';
-            commands += Str(item.command);
-        }
         desktop_.menu_ = SimDesktop::OpenMenu{window, items, at, corner};
-        desktop_.Log("tray.menu", window->Name() + " " + Str(at.x) + " " + Str(at.y) + " " + commands);
     }
 
 private:
@@ -204,7 +167,6 @@ private:
 
     SimDesktop& desktop_;
     bool added_ = false;
-    int icon_id_ = 0;
 };
 
 // ---------------------------------------------------------------- desktop
@@ -226,7 +188,6 @@ std::unique_ptr<DesktopWindow> SimDesktop::CreateWindow(const WindowSpec& window
     window->owner_ = dynamic_cast<SimDesktopWindow*>(window_spec.owner);
     windows_.push_back(window.get());
     stack_.push_back(window.get());
-    Log("window.create", window_spec.name + " " + Str(w) + "x" + Str(h));
     return window;
 }
 
@@ -249,7 +210,6 @@ void SimDesktop::Unregister(SimDesktopWindow* window) {
     for (auto& tray : trays_) {
         if (tray.owner == window) tray.owner = nullptr;
     }
-    Log("window.destroy", window->Name());
 }
 
 SimDesktopWindow* SimDesktop::FindWindow(std::string_view name) {
@@ -292,7 +252,6 @@ SimDesktopWindow* SimDesktop::WindowAt(gfx::Point p) const {
 int SimDesktop::RunModal(DesktopWindow& desktop_window) {
     auto* window = dynamic_cast<SimDesktopWindow*>(&desktop_window);
     if (window == nullptr) return -1;
-    Log("dialog.run", window->Name());
     frames_.push_back(ModalFrame{window});
     const size_t index = frames_.size() - 1;
     // The driver belongs to the innermost loop only; an outer driver call in progress does not count.
@@ -320,17 +279,14 @@ int SimDesktop::RunModal(DesktopWindow& desktop_window) {
     }
 
     int code = frames_[index].ended ? frames_[index].code : quit_code_;
-    std::string name = frames_[index].window ? frames_[index].window->Name() : std::string("(destroyed)");
     frames_.erase(frames_.begin() + static_cast<std::ptrdiff_t>(index), frames_.end());
     in_driver_ = outer_in_driver;
-    Log("dialog.return", name + " " + Str(code));
     return code;
 }
 
 void SimDesktop::EndModal(DesktopWindow& desktop_window, int code) {
     auto* window = dynamic_cast<SimDesktopWindow*>(&desktop_window);
     if (window == nullptr) return;
-    Log("dialog.end", window->Name() + " " + Str(code));
     for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
         if (it->window == window && !it->ended) {
             it->ended = true;
@@ -351,15 +307,8 @@ void SimDesktop::Quit(int code) {
 std::unique_ptr<TrayIcon> SimDesktop::CreateTrayIcon() { return std::make_unique<SimTrayIcon>(*this); }
 
 LockResult SimDesktop::CreateNamedLock(const std::string& name) {
-    if (failing_locks_) {
-        Log("lock", name + " failed");
-        return LockResult::Failed;
-    }
-    if (!locks_.insert(name).second) {
-        Log("lock", name + " exists");
-        return LockResult::AlreadyExists;
-    }
-    Log("lock", name + " acquired");
+    if (failing_locks_) return LockResult::Failed;
+    if (!locks_.insert(name).second) return LockResult::AlreadyExists;
     return LockResult::Acquired;
 }
 
@@ -367,17 +316,14 @@ bool SimDesktop::PostToWindowOfClass(const std::string& class_name, uint32_t mes
     for (auto* window : windows_) {
         if (window->Spec().class_name == class_name) {
             window->PostMessage(message, 0, 0);
-            Log("post", class_name + " " + Str(message));
             return true;
         }
     }
-    Log("post.none", class_name + " " + Str(message));
     return false;
 }
 
 void SimDesktop::MessageBox(const std::string& text, const std::string& caption) {
     message_boxes_.push_back(text);
-    Log("msgbox", text);
 }
 
 // ---------------------------------------------------------------- the loop
@@ -533,7 +479,11 @@ bool SimDesktop::DragInput(SimDesktopWindow* target, MouseAction action, int x, 
         drag_.reset();
         button_down_ = false;
     }
-    if (!(moved == dragged->rect_)) dragged->Move(moved);
+    // The system moves the window here, not the core: only this desktop sees it.
+    if (!(moved == dragged->rect_)) {
+        dragged->rect_ = moved;
+        Log("window.move", dragged->Name() + " " + RectText(moved));
+    }
     return true;
 }
 

@@ -1,5 +1,7 @@
 // In-memory desktop of the simulated platform: windows, timers, posted messages, modal loops,
-// notification-area icons, named locks and message boxes, all on the virtual clock and logged.
+// notification-area icons, named locks and message boxes, all on the virtual clock. What is done
+// with them is logged by the LoggedDesktop that wraps it, as every desktop is; this one logs only
+// what it alone sees: input, drags, the quit request, menu choices and timer ticks.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -15,6 +17,7 @@
 
 #include "platform/desktop.h"
 #include "platform/diagnostics.h"
+#include "platform/logged_desktop.h"
 #include "platform/sim/sim_clock.h"
 
 namespace mivo::platform::sim {
@@ -85,7 +88,7 @@ public:
     static constexpr gfx::Size kScreen{1920, 1080};
     static constexpr gfx::Point kTrayPoint{1840, 1060};
     // Shorter timer intervals are raised to this, as the system does; it also keeps every wait finite.
-    static constexpr int kMinTimerMs = 10;
+    static constexpr int kMinTimerMs = kMinTimerIntervalMs;
 
     SimDesktop(SimClock& clock, Diagnostics& log);
     ~SimDesktop() override;

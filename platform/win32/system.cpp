@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/logged_desktop.h"
 #include "platform/win32/win32_basic.h"
 #include "platform/win32/win32_codec.h"
 #include "platform/win32/win32_desktop.h"
@@ -40,6 +41,7 @@ public:
     std::unique_ptr<Win32FontService> fonts;
     std::unique_ptr<Win32SoundService> sound;
     std::unique_ptr<Win32Desktop> desktop;
+    std::unique_ptr<LoggedDesktop> logged_desktop;  // what the program gets: the desktop, reported
     std::unique_ptr<Win32Shell> shell;
     Services view;
 };
@@ -60,7 +62,8 @@ std::unique_ptr<System> OpenSystem(const SystemRequest& request, std::string&) {
     }
     if (request.desktop) {
         s.sound = (system->sound = std::make_unique<Win32SoundService>()).get();
-        s.desktop = (system->desktop = std::make_unique<Win32Desktop>()).get();
+        system->desktop = std::make_unique<Win32Desktop>();
+        s.desktop = (system->logged_desktop = std::make_unique<LoggedDesktop>(*system->desktop)).get();
         s.shell = (system->shell = std::make_unique<Win32Shell>()).get();
     }
     return system;

@@ -12,6 +12,7 @@
 #include "gfx/canvas.h"
 #include "toolkit/text.h"
 #include "platform/linux/fonts_linux.h"
+#include "platform/logged_desktop.h"
 #include "platform/sim/sim_desktop.h"
 #include "resources/control_ids.h"
 #include "resources/language.h"
@@ -30,7 +31,7 @@ class MainWindow : public ::testing::Test {
 protected:
     MainWindow() : desktop(env.sim().clock, env.sim().log) {
         platform::Services s = env.services();
-        s.desktop = &desktop;
+        s.desktop = &logged;
         s.fonts = &fonts;
         env.Install(s);
         LastDpiCode() = 0;
@@ -58,6 +59,7 @@ protected:
     testing::AppEnvironment env;
     platform::linux_backend::LinuxFontService fonts;
     SimDesktop desktop;
+    platform::LoggedDesktop logged{desktop};  // the desktop as the system hands it out
 };
 
 // What the window's top line shows for `text`: the line rendered on the plain background.

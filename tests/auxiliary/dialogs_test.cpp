@@ -9,6 +9,7 @@
 #include "../gfx/graphics_env.h"
 #include "auxiliary/device_check.h"
 #include "auxiliary/reset_dlg.h"
+#include "platform/logged_desktop.h"
 #include "resources/image_io.h"
 #include "platform/platform.h"
 #include "platform/sim/event_log.h"
@@ -36,7 +37,7 @@ struct Env {
         s.clock = &clock;
         s.diagnostics = &log;
         s.pointer = &pointer;
-        s.desktop = &desktop;
+        s.desktop = &logged;
         scope = std::make_unique<platform::ScopedServices>(s);
     }
     ~Env() {
@@ -77,6 +78,7 @@ struct Env {
     platform::sim::EventLog log{clock};
     platform::sim::SimPointerSettings pointer{log};
     SimDesktop desktop{clock, log};
+    platform::LoggedDesktop logged{desktop};  // the desktop as the system hands it out
     std::unique_ptr<platform::ScopedServices> scope;
 };
 
@@ -225,7 +227,7 @@ TEST(ResetDialog, CreatedHiddenAndShownAgainAtTheOwnersCurrentPlace) {
     Env env;
     int resets = 0;
     CResetDlg dlg([&] { ++resets; });
-    ASSERT_TRUE(dlg.Create(env.desktop, nullptr));
+    ASSERT_TRUE(dlg.Create(env.logged, nullptr));
     platform::DesktopWindow* window = dlg.Window();
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(dlg.IsVisible());
@@ -254,7 +256,7 @@ TEST(ResetDialog, CancellingOnlyHides) {
     Env env;
     int resets = 0;
     CResetDlg dlg([&] { ++resets; });
-    ASSERT_TRUE(dlg.Create(env.desktop, nullptr));
+    ASSERT_TRUE(dlg.Create(env.logged, nullptr));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string what = c.what;
@@ -291,7 +293,7 @@ TEST(ResetDialog, ConfirmHidesFirstThenResets) {
         platform::Report("test.reset");
     });
     self = &dlg;
-    ASSERT_TRUE(dlg.Create(env.desktop, nullptr));
+    ASSERT_TRUE(dlg.Create(env.logged, nullptr));
     dlg.ShowOver({100, 100, 900, 600});
 
     env.Click("reset", 100, 210);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "auxiliary/support.h"
+#include "platform/logged_desktop.h"
 #include "platform/platform.h"
 #include "platform/sim/event_log.h"
 #include "platform/sim/sim_clock.h"
@@ -20,13 +21,14 @@ struct Env {
         platform::Services s;
         s.clock = &clock;
         s.diagnostics = &log;
-        s.desktop = &desktop;
+        s.desktop = &logged;
         s.shell = &shell;
         scope = std::make_unique<platform::ScopedServices>(s);
     }
     platform::sim::SimClock clock;
     platform::sim::EventLog log{clock};
     platform::sim::SimDesktop desktop{clock, log};
+    platform::LoggedDesktop logged{desktop};  // the desktop as the system hands it out
     platform::sim::SimShell shell{log, &desktop};
     std::unique_ptr<platform::ScopedServices> scope;
 };

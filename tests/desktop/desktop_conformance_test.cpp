@@ -19,7 +19,14 @@ struct SimRig : platform::sim::testing::DesktopFixture {
     }
 };
 
+// The same desktop as every system hands it out, through the logging wrapper: reporting changes
+// none of the rules.
+struct LoggedSimRig : SimRig {
+    platform::Desktop& Desktop() { return ui; }
+};
+
 INSTANTIATE_TYPED_TEST_SUITE_P(Simulated, DesktopConformance, SimRig);
+INSTANTIATE_TYPED_TEST_SUITE_P(SimulatedLogged, DesktopConformance, LoggedSimRig);
 
 }  // namespace
 }  // namespace mivo::test::conformance

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/logged_desktop.h"
+#include "platform/platform.h"
 #include "platform/sim/event_log.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_desktop.h"
@@ -79,15 +81,18 @@ inline WindowSpec Spec(const std::string& name, int w = 200, int h = 100, const 
     return window_spec;
 }
 
-// The simulated window behind a window the desktop created.
+// The simulated window behind a window the desktop (or its logging wrapper) created.
 inline SimDesktopWindow& Sim(const std::unique_ptr<DesktopWindow>& window) {
-    return static_cast<SimDesktopWindow&>(*window);
+    return static_cast<SimDesktopWindow&>(Unwrap(*window));
 }
 
 struct DesktopFixture {
     SimClock clock;
     EventLog log{clock};
     SimDesktop desktop{clock, log};
+    // The desktop as every system hands it out: its calls reported, here to `log`.
+    LoggedDesktop ui{desktop};
+    ScopedServices reports{Services{.diagnostics = &log}};
 
     // The arguments of every log line of one event.
     std::vector<std::string> Lines(const std::string& name) const {

@@ -26,7 +26,7 @@ constexpr char kMainClass[] = "KorvexMivoConfigMain";
 // mouse is missing, tray icon and menu, the main window run modally.
 class MiniApp {
 public:
-    MiniApp(SimDesktop& desktop, SimClock& clock, bool mouse)
+    MiniApp(Desktop& desktop, SimClock& clock, bool mouse)
         : main_events_(clock), desktop_(desktop), check_events_(clock), mouse_(mouse) {}
 
     int Start() {
@@ -89,7 +89,7 @@ private:
         main_->Present(frame);
     }
 
-    SimDesktop& desktop_;
+    Desktop& desktop_;
     Recorder check_events_;
     bool mouse_;
     std::unique_ptr<DesktopWindow> main_, check_;
@@ -103,7 +103,7 @@ protected:
         EXPECT_FALSE(parsed.error) << parsed.error->Text();
         if (!hooks.second_copy) {
             hooks.second_copy = [this] {
-                MiniApp second(desktop, clock, true);
+                MiniApp second(ui, clock, true);
                 return second.Start();
             };
         }
@@ -121,7 +121,7 @@ protected:
 };
 
 TEST_F(ScriptRunTest, TrayMenuExitEndsTheProgramWithZeroAndLeavesTheRestUnused) {
-    MiniApp app(desktop, clock, true);
+    MiniApp app(ui, clock, true);
     int code = RunScript(
         "tray rpress\n"
         "menu exit\n"
@@ -137,7 +137,7 @@ TEST_F(ScriptRunTest, TrayMenuExitEndsTheProgramWithZeroAndLeavesTheRestUnused) 
 }
 
 TEST_F(ScriptRunTest, DeviceCheckRunsInsideStartUpThenSecondCopyShowsTheHiddenMainWindow) {
-    MiniApp app(desktop, clock, false);
+    MiniApp app(ui, clock, false);
     int code = RunScript(
         "# no mouse: the device check comes first\n"
         "click main 1 1          # not shown yet\n"
@@ -167,7 +167,7 @@ TEST_F(ScriptRunTest, DeviceCheckRunsInsideStartUpThenSecondCopyShowsTheHiddenMa
 }
 
 TEST_F(ScriptRunTest, PressOnTheBackgroundDragsTheWindow) {
-    MiniApp app(desktop, clock, true);
+    MiniApp app(ui, clock, true);
     RunScript(
         "down main 1 1\n"
         "move main 51 21\n"
@@ -185,7 +185,7 @@ TEST_F(ScriptRunTest, ScreenshotWritesTheLastFrameAsADecodablePngWithAlpha) {
     const auto dir = std::filesystem::temp_directory_path() / "mivo-desktop-shots";
     std::filesystem::remove_all(dir);
     linux_backend::LinuxImageCodec codec;
-    MiniApp app(desktop, clock, true);
+    MiniApp app(ui, clock, true);
     ScriptHooks hooks;
     hooks.codec = &codec;
     hooks.screenshot_dir = dir;

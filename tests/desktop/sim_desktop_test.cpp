@@ -15,8 +15,8 @@ class SimDesktopTest : public ::testing::Test, public DesktopFixture {};
 
 TEST_F(SimDesktopTest, TimersFireInTimeOrderAcrossWindowsWithTiesToTheFirstSet) {
     Recorder a(clock), b(clock);
-    auto wa = desktop.CreateWindow(Spec("main"), a);
-    auto wb = desktop.CreateWindow(Spec("devcheck"), b);
+    auto wa = ui.CreateWindow(Spec("main"), a);
+    auto wb = ui.CreateWindow(Spec("devcheck"), b);
     desktop.LogTimerTicks(true);
     wa->SetTimer(2000, 50);
     wb->SetTimer(39, 40);
@@ -37,7 +37,7 @@ TEST_F(SimDesktopTest, TimersFireInTimeOrderAcrossWindowsWithTiesToTheFirstSet) 
 
 TEST_F(SimDesktopTest, TimersDueTogetherFireInTheOrderTheyWereSet) {
     Recorder a(clock);
-    auto w = desktop.CreateWindow(Spec("main"), a);
+    auto w = ui.CreateWindow(Spec("main"), a);
     w->SetTimer(7, 100);
     w->SetTimer(3, 50);  // due at 50 and 100: at 100 it ties with 7, which was set first
     desktop.Wait(100);
@@ -52,7 +52,7 @@ TEST_F(SimDesktopTest, TimersDueTogetherFireInTheOrderTheyWereSet) {
 
 TEST_F(SimDesktopTest, SettingARunningTimerRestartsItAndKillingStopsIt) {
     Recorder a(clock);
-    auto w = desktop.CreateWindow(Spec("main"), a);
+    auto w = ui.CreateWindow(Spec("main"), a);
     w->SetTimer(1000, 100);
     desktop.Wait(60);
     w->SetTimer(1000, 100);  // restart: next tick 100 ms from now
@@ -69,7 +69,7 @@ TEST_F(SimDesktopTest, SettingARunningTimerRestartsItAndKillingStopsIt) {
 
 TEST_F(SimDesktopTest, TimerCanKillOrRestartItselfFromItsHandler) {
     Recorder a(clock);
-    auto w = desktop.CreateWindow(Spec("main"), a);
+    auto w = ui.CreateWindow(Spec("main"), a);
     int ticks = 0;
     a.on_timer = [&](int id) {
         if (++ticks == 2) w->KillTimer(id);
@@ -81,7 +81,7 @@ TEST_F(SimDesktopTest, TimerCanKillOrRestartItselfFromItsHandler) {
 
 TEST_F(SimDesktopTest, LateTimerFiresOnceWhenTheLoopRunsAgainNeverInABurst) {
     Recorder a(clock);
-    auto w = desktop.CreateWindow(Spec("main"), a);
+    auto w = ui.CreateWindow(Spec("main"), a);
     w->SetTimer(1000, 700);
     w->SetTimer(2000, 50);
     // The thread is busy (an apply sleeping through its pauses) far past both due times.
@@ -94,7 +94,7 @@ TEST_F(SimDesktopTest, LateTimerFiresOnceWhenTheLoopRunsAgainNeverInABurst) {
 
 TEST_F(SimDesktopTest, HandlerThatSleepsPastItsIntervalDoesNotStallTheLoop) {
     Recorder a(clock);
-    auto w = desktop.CreateWindow(Spec("main"), a);
+    auto w = ui.CreateWindow(Spec("main"), a);
     bool slept = false;
     a.on_timer = [&](int) {
         if (!slept) {
@@ -109,7 +109,7 @@ TEST_F(SimDesktopTest, HandlerThatSleepsPastItsIntervalDoesNotStallTheLoop) {
 
 TEST_F(SimDesktopTest, ZeroIntervalIsRaisedToTheMinimum) {
     Recorder a(clock);
-    auto w = desktop.CreateWindow(Spec("main"), a);
+    auto w = ui.CreateWindow(Spec("main"), a);
     w->SetTimer(1, 0);
     desktop.Wait(30);
     EXPECT_THAT(a.events, ElementsAre("timer 1 @10", "timer 1 @20", "timer 1 @30"));
@@ -119,7 +119,7 @@ TEST_F(SimDesktopTest, ZeroIntervalIsRaisedToTheMinimum) {
 
 TEST_F(SimDesktopTest, MayShowVetoesEveryShowUntilItAllows) {
     Recorder a(clock);
-    auto w = desktop.CreateWindow(Spec("main"), a);
+    auto w = ui.CreateWindow(Spec("main"), a);
     a.may_show = false;
     w->Show();
     w->SetVisible(true);  // the host's way goes through the same gate
@@ -141,7 +141,7 @@ TEST_F(SimDesktopTest, MayShowVetoesEveryShowUntilItAllows) {
 
 TEST_F(SimDesktopTest, WindowsAreCreatedHiddenAndCentredAndKeepTheirLastFrame) {
     Recorder a(clock);
-    auto w = desktop.CreateWindow(Spec("main", 640, 480), a);
+    auto w = ui.CreateWindow(Spec("main", 640, 480), a);
     auto& sim = Sim(w);
     EXPECT_FALSE(w->IsVisible());
     EXPECT_EQ(w->GetRect(), (gfx::Rect{640, 300, 1280, 780}));
@@ -163,11 +163,11 @@ TEST_F(SimDesktopTest, WindowsAreCreatedHiddenAndCentredAndKeepTheirLastFrame) {
 
 TEST_F(SimDesktopTest, NestedModalLoopsEndInnermostFirstAndBlockInputToTheOuterWindow) {
     Recorder main_events(clock), dialog_events(clock);
-    auto main = desktop.CreateWindow(Spec("main"), main_events);
-    auto dialog = desktop.CreateWindow(Spec("devcheck"), dialog_events);
+    auto main = ui.CreateWindow(Spec("main"), main_events);
+    auto dialog = ui.CreateWindow(Spec("devcheck"), dialog_events);
     int dialog_result = -100;
-    main_events.on_up = [&](int, int) { dialog_result = desktop.RunModal(*dialog); };
-    dialog_events.on_command = [&](WindowCommand) { desktop.EndModal(*dialog, 2); };
+    main_events.on_up = [&](int, int) { dialog_result = ui.RunModal(*dialog); };
+    dialog_events.on_command = [&](WindowCommand) { ui.EndModal(*dialog, 2); };
 
     std::vector<std::function<void()>> input = {
         [&] { desktop.Mouse("main", SimDesktop::MouseAction::Down, 5, 5); },
@@ -183,7 +183,7 @@ TEST_F(SimDesktopTest, NestedModalLoopsEndInnermostFirstAndBlockInputToTheOuterW
         return true;
     });
 
-    EXPECT_EQ(desktop.RunModal(*main), 0);  // the input ran out: every loop unwinds with 0
+    EXPECT_EQ(ui.RunModal(*main), 0);  // the input ran out: every loop unwinds with 0
     EXPECT_EQ(dialog_result, 2);
     EXPECT_FALSE(dialog->IsVisible());
     EXPECT_EQ(desktop.ModalDepth(), 0);
@@ -198,32 +198,32 @@ TEST_F(SimDesktopTest, NestedModalLoopsEndInnermostFirstAndBlockInputToTheOuterW
 TEST_F(SimDesktopTest, AnOwnedWindowAlwaysStaysAboveItsOwner) {
     using Action = SimDesktop::MouseAction;
     Recorder a(clock), b(clock), c(clock);
-    auto main = desktop.CreateWindow(Spec("main", 400, 300), a);
+    auto main = ui.CreateWindow(Spec("main", 400, 300), a);
     WindowSpec owned = Spec("reset", 200, 100);
     owned.owner = main.get();
-    auto reset = desktop.CreateWindow(owned, b);
-    auto loose = desktop.CreateWindow(Spec("loose", 200, 100), c);
-    EXPECT_EQ(desktop.FindWindow("reset")->Owner(), main.get());
+    auto reset = ui.CreateWindow(owned, b);
+    auto loose = ui.CreateWindow(Spec("loose", 200, 100), c);
+    EXPECT_EQ(desktop.FindWindow("reset")->Owner(), &Sim(main));
     EXPECT_EQ(desktop.FindWindow("loose")->Owner(), nullptr);
     main->Show();
     reset->Show();
     loose->Show();
     EXPECT_THAT(desktop.Stacking(), ElementsAre("main", "reset", "loose"));
     const gfx::Point centre{SimDesktop::kScreen.cx / 2, SimDesktop::kScreen.cy / 2};  // all three are centred
-    EXPECT_EQ(desktop.WindowAt(centre), loose.get());
-    EXPECT_EQ(desktop.WindowAt({centre.x - 150, centre.y}), main.get()) << "only the main window reaches there";
+    EXPECT_EQ(desktop.WindowAt(centre), &Sim(loose));
+    EXPECT_EQ(desktop.WindowAt({centre.x - 150, centre.y}), &Sim(main)) << "only the main window reaches there";
 
     desktop.Mouse("main", Action::Down, 5, 5);
     desktop.Mouse("main", Action::Up, 5, 5);
     EXPECT_THAT(desktop.Stacking(), ElementsAre("loose", "main", "reset"));
-    EXPECT_EQ(desktop.WindowAt(centre), reset.get());
+    EXPECT_EQ(desktop.WindowAt(centre), &Sim(reset));
 
     desktop.Mouse("loose", Action::Down, 5, 5);
     EXPECT_THAT(desktop.Stacking(), ElementsAre("main", "reset", "loose"));
     main->SetForeground();
     EXPECT_THAT(desktop.Stacking(), ElementsAre("loose", "main", "reset"));
     main->Hide();
-    EXPECT_EQ(desktop.WindowAt(centre), reset.get()) << "hiding the owner leaves the owned window shown";
+    EXPECT_EQ(desktop.WindowAt(centre), &Sim(reset)) << "hiding the owner leaves the owned window shown";
     desktop.Mouse("loose", Action::Down, 5, 5);
     main->Show();
     EXPECT_THAT(desktop.Stacking(), ElementsAre("loose", "main", "reset"));
@@ -237,32 +237,32 @@ TEST_F(SimDesktopTest, AnOwnedWindowAlwaysStaysAboveItsOwner) {
 
 TEST_F(SimDesktopTest, QuitUnwindsEveryLoopWithItsCodeAfterPostedMessages) {
     Recorder main_events(clock), dialog_events(clock);
-    auto main = desktop.CreateWindow(Spec("main"), main_events);
-    auto dialog = desktop.CreateWindow(Spec("devcheck"), dialog_events);
+    auto main = ui.CreateWindow(Spec("main"), main_events);
+    auto dialog = ui.CreateWindow(Spec("devcheck"), dialog_events);
     int inner = -100;
     bool started = false;
     desktop.SetDriver([&] {
         if (!started) {
             started = true;
-            inner = desktop.RunModal(*dialog);
+            inner = ui.RunModal(*dialog);
             return true;
         }
         main->PostMessage(2028, 0, 0);
-        desktop.Quit(7);
+        ui.Quit(7);
         return true;
     });
-    EXPECT_EQ(desktop.RunModal(*main), 7);
+    EXPECT_EQ(ui.RunModal(*main), 7);
     EXPECT_EQ(inner, 7);
     EXPECT_THAT(main_events.Only("msg"), ElementsAre("msg 2028 0 0"));
     // Once quit, a later loop does not run at all.
-    EXPECT_EQ(desktop.RunModal(*dialog), 7);
+    EXPECT_EQ(ui.RunModal(*dialog), 7);
 }
 
 TEST_F(SimDesktopTest, AfterQuitTimeStillPassesButTimersNoLongerFire) {
     Recorder a(clock);
-    auto w = desktop.CreateWindow(Spec("main"), a);
+    auto w = ui.CreateWindow(Spec("main"), a);
     w->SetTimer(1, 10);
-    desktop.Quit(0);
+    ui.Quit(0);
     desktop.Wait(100);
     EXPECT_EQ(clock.Now(), 100);
     EXPECT_TRUE(a.Only("timer").empty());
@@ -270,9 +270,9 @@ TEST_F(SimDesktopTest, AfterQuitTimeStillPassesButTimersNoLongerFire) {
 
 TEST_F(SimDesktopTest, EndModalDuringAWaitReturnsInTimeAndTheRestOfTheWaitStillPasses) {
     Recorder main_events(clock), dialog_events(clock);
-    auto main = desktop.CreateWindow(Spec("main"), main_events);
-    auto dialog = desktop.CreateWindow(Spec("devcheck"), dialog_events);
-    dialog_events.on_timer = [&](int) { desktop.EndModal(*dialog, 1); };
+    auto main = ui.CreateWindow(Spec("main"), main_events);
+    auto dialog = ui.CreateWindow(Spec("devcheck"), dialog_events);
+    dialog_events.on_timer = [&](int) { ui.EndModal(*dialog, 1); };
     dialog->SetTimer(9, 100);
     int64_t returned_at = -1;
     std::vector<int64_t> driver_calls;
@@ -284,18 +284,18 @@ TEST_F(SimDesktopTest, EndModalDuringAWaitReturnsInTimeAndTheRestOfTheWaitStillP
         }
         return false;
     });
-    EXPECT_EQ(desktop.RunModal(*dialog), 1);
+    EXPECT_EQ(ui.RunModal(*dialog), 1);
     returned_at = clock.Now();
     EXPECT_EQ(returned_at, 100);
-    EXPECT_EQ(desktop.RunModal(*main), 0);
+    EXPECT_EQ(ui.RunModal(*main), 0);
     EXPECT_THAT(driver_calls, ElementsAre(0, 500));
 }
 
 TEST_F(SimDesktopTest, EndModalOnAModelessWindowOnlyHidesIt) {
     Recorder a(clock);
-    auto w = desktop.CreateWindow(Spec("reset"), a);
+    auto w = ui.CreateWindow(Spec("reset"), a);
     w->Show();
-    desktop.EndModal(*w, 2);
+    ui.EndModal(*w, 2);
     EXPECT_FALSE(w->IsVisible());
     EXPECT_EQ(Lines("dialog.end"), (std::vector<std::string>{"reset 2"}));
 }
@@ -304,7 +304,7 @@ TEST_F(SimDesktopTest, EndModalOnAModelessWindowOnlyHidesIt) {
 
 TEST_F(SimDesktopTest, InputToMissingHiddenOrMinimisedWindowsIsLoggedAndDropped) {
     Recorder a(clock);
-    auto w = desktop.CreateWindow(Spec("main"), a);
+    auto w = ui.CreateWindow(Spec("main"), a);
     EXPECT_FALSE(desktop.Mouse("main", SimDesktop::MouseAction::Down, 1, 1));
     EXPECT_FALSE(desktop.Key("devcheck", WindowCommand::Enter));
     w->Show();
@@ -317,7 +317,7 @@ TEST_F(SimDesktopTest, InputToMissingHiddenOrMinimisedWindowsIsLoggedAndDropped)
 
 TEST_F(SimDesktopTest, PressThatStartsADragMovesTheWindowByThePointerDelta) {
     Recorder a(clock);
-    auto w = desktop.CreateWindow(Spec("main", 200, 100), a);
+    auto w = ui.CreateWindow(Spec("main", 200, 100), a);
     w->Show();
     a.on_down = [&](int, int) { w->BeginDrag(); };
     const gfx::Rect start = w->GetRect();
@@ -340,7 +340,7 @@ TEST_F(SimDesktopTest, PressThatStartsADragMovesTheWindowByThePointerDelta) {
 
 TEST_F(SimDesktopTest, DragOnlyStartsWhileTheButtonIsDown) {
     Recorder a(clock);
-    auto w = desktop.CreateWindow(Spec("main"), a);
+    auto w = ui.CreateWindow(Spec("main"), a);
     w->Show();
     w->BeginDrag();
     const gfx::Rect start = w->GetRect();
@@ -353,8 +353,8 @@ TEST_F(SimDesktopTest, DragOnlyStartsWhileTheButtonIsDown) {
 
 TEST_F(SimDesktopTest, TrayEventsReachTheOwnerAndMenuCommandsComeFromTheTrackedMenu) {
     Recorder a(clock);
-    auto w = desktop.CreateWindow(Spec("main"), a);
-    auto tray = desktop.CreateTrayIcon();
+    auto w = ui.CreateWindow(Spec("main"), a);
+    auto tray = ui.CreateTrayIcon();
 
     EXPECT_FALSE(desktop.Tray(TrayEvent::LeftDown));  // no icon yet
     ASSERT_TRUE(tray->Add(*w, 133, 2027, "岚隼 米沃"));
@@ -391,8 +391,8 @@ TEST_F(SimDesktopTest, TrayEventsReachTheOwnerAndMenuCommandsComeFromTheTrackedM
 
 TEST_F(SimDesktopTest, TrayAddsCanBeMadeToFailAFewTimes) {
     Recorder a(clock);
-    auto w = desktop.CreateWindow(Spec("main"), a);
-    auto tray = desktop.CreateTrayIcon();
+    auto w = ui.CreateWindow(Spec("main"), a);
+    auto tray = ui.CreateTrayIcon();
     desktop.FailTrayAdds(2);
     EXPECT_FALSE(tray->Add(*w, 133, 2027, "tip"));
     EXPECT_FALSE(tray->Add(*w, 133, 2027, "tip"));
@@ -403,30 +403,30 @@ TEST_F(SimDesktopTest, TrayAddsCanBeMadeToFailAFewTimes) {
 // ---------------------------------------------------------------- single copy, message box
 
 TEST_F(SimDesktopTest, NamedLockIsHeldOnceAndCanBeMadeToFail) {
-    EXPECT_EQ(desktop.CreateNamedLock("MouseConfig"), LockResult::Acquired);
-    EXPECT_EQ(desktop.CreateNamedLock("MouseConfig"), LockResult::AlreadyExists);
-    EXPECT_EQ(desktop.CreateNamedLock("Other"), LockResult::Acquired);
+    EXPECT_EQ(ui.CreateNamedLock("MouseConfig"), LockResult::Acquired);
+    EXPECT_EQ(ui.CreateNamedLock("MouseConfig"), LockResult::AlreadyExists);
+    EXPECT_EQ(ui.CreateNamedLock("Other"), LockResult::Acquired);
     desktop.FailLocks(true);
-    EXPECT_EQ(desktop.CreateNamedLock("Third"), LockResult::Failed);
+    EXPECT_EQ(ui.CreateNamedLock("Third"), LockResult::Failed);
     EXPECT_EQ(Lines("lock"), (std::vector<std::string>{"MouseConfig acquired", "MouseConfig exists",
                                                        "Other acquired", "Third failed"}));
 }
 
 TEST_F(SimDesktopTest, PostToWindowOfClassFindsHiddenWindowsByClassOnly) {
     Recorder a(clock);
-    auto w = desktop.CreateWindow(Spec("main", 10, 10, "KorvexMivoConfigMain"), a);
-    EXPECT_FALSE(desktop.PostToWindowOfClass("main", 2028));  // a name or title is no class
-    EXPECT_TRUE(desktop.PostToWindowOfClass("KorvexMivoConfigMain", 2028));
+    auto w = ui.CreateWindow(Spec("main", 10, 10, "KorvexMivoConfigMain"), a);
+    EXPECT_FALSE(ui.PostToWindowOfClass("main", 2028));  // a name or title is no class
+    EXPECT_TRUE(ui.PostToWindowOfClass("KorvexMivoConfigMain", 2028));
     EXPECT_TRUE(a.events.empty());  // posted, not sent
     desktop.Pump();
     EXPECT_THAT(a.events, ElementsAre("msg 2028 0 0"));
     w.reset();
-    EXPECT_FALSE(desktop.PostToWindowOfClass("KorvexMivoConfigMain", 2028));
+    EXPECT_FALSE(ui.PostToWindowOfClass("KorvexMivoConfigMain", 2028));
 }
 
 TEST_F(SimDesktopTest, MessagesToADestroyedWindowAreDropped) {
     Recorder a(clock);
-    auto w = desktop.CreateWindow(Spec("main"), a);
+    auto w = ui.CreateWindow(Spec("main"), a);
     w->PostMessage(2028, 0, 0);
     w->SetTimer(1, 10);
     w.reset();
@@ -436,7 +436,7 @@ TEST_F(SimDesktopTest, MessagesToADestroyedWindowAreDropped) {
 }
 
 TEST_F(SimDesktopTest, MessageBoxReturnsAtOnceAndIsLogged) {
-    desktop.MessageBox("CreateDispatch() failed w/error 0x800401f3", "mivo-config");
+    ui.MessageBox("CreateDispatch() failed w/error 0x800401f3", "mivo-config");
     EXPECT_EQ(Lines("msgbox"), (std::vector<std::string>{"CreateDispatch() failed w/error 0x800401f3"}));
 }
 

@@ -1,6 +1,11 @@
 // X11 notification area, and the toolkit's popup menu and message box in its popup windows, with a
 // tray manager played by the test.
 #include "x11_fixture.h"
+#include "platform/diagnostics.h"
+#include "platform/logged_desktop.h"
+#include "platform/platform.h"
+#include "platform/sim/sim_clock.h"
+#include "platform/sim/sim_desktop.h"
 #include "toolkit/zyl_popup.h"
 
 #include <X11/Xatom.h>
@@ -286,6 +291,124 @@ TEST_F(X11Test, MessageBoxReturnsWhenItsOkButtonIsClicked) {
     EXPECT_TRUE(guard_events.lines.empty()) << "the box did not close";
     EXPECT_GE(clicks, 1);
     EXPECT_EQ(FindByClass(display_, "KorvexMivoMessage"), 0u);
+}
+
+// ---------------------------------------------------------------- one log for every desktop
+
+// Collects reported lines as "name args", without times.
+class LineLog : public platform::Diagnostics {
+public:
+    void Event(std::string_view name, std::string_view args) override {
+        lines.push_back(std::string(name) + (args.empty() ? "" : " ") + std::string(args));
+    }
+    std::vector<std::string> lines;
+};
+
+// The window, timer, dialog, tray, lock, post and message-box lines of one short run on `inner`
+// through the logging wrapper: two windows (one owned), a vetoed show, a tray icon, a modal run
+// ended by its own timer, minimise and restore, posts found and not found, and the teardown.
+std::vector<std::string> LoggedScenario(platform::Desktop& inner) {
+    LineLog log;
+    platform::ScopedServices reports(platform::Services{.diagnostics = &log});
+    platform::LoggedDesktop desktop(inner);
+    Recorder main_events, dialog_events;
+    platform::WindowSpec spec;
+    spec.name = spec.title = "main";
+    spec.class_name = "MivoLoggedTest";
+    spec.size = {200, 100};
+    auto main = desktop.CreateWindow(spec, main_events);
+    spec.name = spec.title = "reset";
+    spec.class_name = "MivoLoggedTestDialog";
+    spec.size = {120, 80};
+    spec.owner = main.get();
+    auto dialog = desktop.CreateWindow(spec, dialog_events);
+    auto tray = desktop.CreateTrayIcon();
+    if (!main || !dialog || !tray) return {"no window or tray"};
+
+    main->Move({100, 100, 300, 200});
+    main->Show();
+    main->Present(gfx::Image(200, 100));
+    main->SetTimer(1, 5);
+    dialog_events.may_show = false;
+    dialog->Show();
+    dialog_events.may_show = true;
+    tray->Add(*main, 133, 2027, "tip");
+    dialog_events.on_timer[7] = [&] {
+        dialog->KillTimer(7);
+        desktop.EndModal(*dialog, 2);
+    };
+    dialog->SetTimer(7, 30);
+    const int code = desktop.RunModal(*dialog);
+    main->KillTimer(1);
+    main->KillTimer(1);  // not running: no line
+    main->Minimise();
+    main->Show();
+    main->SetForeground();
+    desktop.PostToWindowOfClass("MivoLoggedTest", 2028);
+    desktop.PostToWindowOfClass("MivoLoggedNoSuchClass", 2028);
+    main->Hide();
+    tray->Delete();
+    tray.reset();
+    dialog.reset();
+    main.reset();
+
+    std::vector<std::string> kept{"code " + std::to_string(code)};
+    for (const auto& line : log.lines) {
+        const std::string name = line.substr(0, line.find(' '));
+        const std::string area = name.substr(0, name.find('.'));
+        if (area == "window" || area == "timer" || area == "dialog" || area == "tray" || area == "lock" ||
+            area == "post" || area == "msgbox") {
+            kept.push_back(line);
+        }
+    }
+    return kept;
+}
+
+TEST_F(X11Test, TheLoggedX11DesktopWritesTheSameWindowLinesAsTheSimulatedOne) {
+    platform::sim::SimClock clock;
+    LineLog sim_own;  // input, quit and ticks: the simulated desktop's alone
+    platform::sim::SimDesktop sim(clock, sim_own);
+    sim.SetDriver([&] {
+        sim.Wait(5);
+        return true;
+    });
+    const std::vector<std::string> simulated = LoggedScenario(sim);
+
+    FakeTray manager;  // the icon is added on both
+    ASSERT_TRUE(manager.ok());
+    const std::vector<std::string> x11 = LoggedScenario(*desktop_);
+
+    // Spelled out once, so that a line lost on both desktops fails too.
+    const std::vector<std::string> expected{
+        "code 2",
+        "window.create main 200x100",
+        "window.create reset 120x80",
+        "window.move main 100 100 300 200",
+        "window.show main",
+        "window.present main 200x100",
+        "timer.set main 1 10",
+        "window.show-vetoed reset",
+        "tray.add 133 tip",
+        "timer.set reset 7 30",
+        "dialog.run reset",
+        "window.show reset",
+        "timer.kill reset 7",
+        "dialog.end reset 2",
+        "window.hide reset",
+        "dialog.return reset 2",
+        "timer.kill main 1",
+        "window.minimise main",
+        "window.restore main",
+        "window.foreground main",
+        "post MivoLoggedTest 2028",
+        "post.none MivoLoggedNoSuchClass 2028",
+        "window.hide main",
+        "tray.delete 133",
+        "window.destroy reset",
+        "window.destroy main",
+    };
+    EXPECT_EQ(simulated, expected);
+    EXPECT_EQ(x11, simulated);
 }
 
 }  // namespace
