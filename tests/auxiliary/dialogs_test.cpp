@@ -30,18 +30,12 @@ namespace {
 // picture is null, which the dialogs must survive.
 struct Env {
     Env() {
-        ResetHoverFlags();
-        ResetSkinCache();
         platform::Services s;
         s.clock = &clock;
         s.diagnostics = &log;
         s.pointer = &pointer;
         s.desktop = &desktop;
-        scope = std::make_unique<platform::ScopedServices>(s);
-    }
-    ~Env() {
-        ResetSkinCache();
-        ClearModuleDirOverride();
+        scope = std::make_unique<platform::ScopedRun>(s);
     }
 
     // Runs the device check; its loop performs `steps`, one per input, then quits with 0.
@@ -77,7 +71,7 @@ struct Env {
     platform::sim::EventLog log{clock};
     platform::sim::SimPointerSettings pointer{log};
     SimDesktop desktop{clock, log};
-    std::unique_ptr<platform::ScopedServices> scope;
+    std::unique_ptr<platform::ScopedRun> scope;
 };
 
 // ---------------------------------------------------------------- device check
@@ -169,7 +163,6 @@ TEST(DeviceCheck, ShowsItsBackgroundAndButtonPicturesByState) {
     std::filesystem::create_directories(module.path() / "UIPIC");
     WriteSheets(module.path() / "UIPIC", "DeviceCheck", 305, 140);
     SetModuleDirOverride(module.path());
-    ResetSkinCache();
 
     auto frame = [&] { return env.desktop.FindWindow("devcheck")->Frame(); };
     gfx::Pixel bg = 0, button_normal = 0, button_over = 0, other_button = 0, outside = 1, button_down = 0;
