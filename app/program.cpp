@@ -122,12 +122,10 @@ int RunOnDesktop(const ProgramOptions& options, std::ostream& err) {
         if (options.mouse_absent) mouse->Unplug();
         services.hid = mouse.get();
     }
-    platform::ScopedServices scoped(services);
+    platform::ScopedRun scoped(services);
 
     if (!options.data_dir.empty()) SetModuleDirOverride(options.data_dir);
-    const int code = CMouseConfigApp().Run(options.command_line);
-    if (!options.data_dir.empty()) ClearModuleDirOverride();
-    return code;
+    return CMouseConfigApp().Run(options.command_line);
 }
 
 }  // namespace
@@ -175,7 +173,7 @@ int RunMivoConfig(const std::vector<std::string>& args, std::ostream& out, std::
     }
     if (options.lang_id) sim.locale.lang_id = *options.lang_id;
     if (options.mouse_absent) sim.hid.Unplug();
-    platform::ScopedServices scoped(headless.services());
+    platform::ScopedRun scoped(headless.services());
 
     if (!options.data_dir.empty()) SetModuleDirOverride(options.data_dir);
 
@@ -186,10 +184,7 @@ int RunMivoConfig(const std::vector<std::string>& args, std::ostream& out, std::
     hooks.codec = host->services().codec;
     hooks.screenshot_dir = options.screenshot_dir;
     platform::sim::ScriptRunner runner(headless.desktop, sim.log, std::move(script.commands), std::move(hooks));
-    const int code = runner.Run([&command_line] { return CMouseConfigApp().Run(command_line); });
-
-    if (!options.data_dir.empty()) ClearModuleDirOverride();
-    return code;
+    return runner.Run([&command_line] { return CMouseConfigApp().Run(command_line); });
 }
 
 }  // namespace mivo

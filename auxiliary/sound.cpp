@@ -16,7 +16,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::unique_ptr<Sound> g_currentSound;
+// The run's current player; it ends with the run. A sound still playing then is left to the
+// sound service, which stops it when its owner destroys it after the run: the run's end adds
+// nothing to the event log, as when the process ended with a sound playing.
+struct CurrentSoundState {
+    std::unique_ptr<Sound> player;
+    ~CurrentSoundState() {
+        if (player) player->m_bPlaying = 0;
+    }
+};
+
+std::unique_ptr<Sound>& Player() { return platform::CurrentRun().State<CurrentSoundState>().player; }
 
 void ReportError(std::string_view what, const fs::path& path, const std::error_code& ec) {
     platform::Report(what, path.string() + ": " + ec.message());
@@ -89,14 +99,15 @@ void PlaySoundFile(const fs::path& path) {
     } else if (name.empty()) {
         platform::Report("sound.copy-failed", path.string() + ": no file name");
     }
-    g_currentSound.reset();
+    std::unique_ptr<Sound>& player = Player();
+    player.reset();
     if (target.empty()) return;
-    g_currentSound = std::make_unique<Sound>();
-    g_currentSound->Play(target);
+    player = std::make_unique<Sound>();
+    player->Play(target);
 }
 
-Sound* CurrentSound() { return g_currentSound.get(); }
+Sound* CurrentSound() { return Player().get(); }
 
-void ResetCurrentSound() { g_currentSound.reset(); }
+void ResetCurrentSound() { Player().reset(); }
 
 }  // namespace mivo

@@ -34,9 +34,11 @@ void PlaySoundFile(const std::filesystem::path& path);
 // can be used safely (a link in place of a folder, or a per-user folder that is not private).
 std::filesystem::path SoundCopyFolder();
 
-// The player of the sound that plays now (or played last); null before the first sound.
+// The player of the sound that plays now (or played last) in this run; null before the first
+// sound. The player belongs to the run context and ends with the run without a stop: the sound
+// service, which outlives the run, ends the sound when it is destroyed.
 Sound* CurrentSound();
-// Destroys the current player, stopping its sound; for tests and for shutting down.
+// Destroys the current player, stopping its sound.
 void ResetCurrentSound();
 
 }  // namespace mivo

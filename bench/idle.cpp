@@ -7,13 +7,10 @@
 #include <vector>
 
 #include "app/mouse_config_dlg.h"
-#include "device/apply.h"
 #include "platform/platform.h"
 #include "platform/system.h"
 #include "platform/sim/headless.h"
-#include "resources/language.h"
 #include "resources/paths.h"
-#include "resources/skin.h"
 #include "toolkit/base_ctrl.h"
 
 namespace {
@@ -34,12 +31,9 @@ double IdleRun(int tab, size_t& frames) {
     platform::sim::HeadlessSet headless(host->services());
     platform::sim::SimPlatform& sim = headless.sim();
     platform::sim::SimDesktop& desktop = headless.desktop;
-    platform::ScopedServices scoped(headless.services());
+    platform::ScopedRun scoped(headless.services());
+    // A fresh run: language, skin sheets, hover flags and the last dpi answer start anew.
     SetModuleDirOverride(MIVO_RUNTIME_DIR);
-    ResetLanguageStateForTests();
-    ResetSkinCache();
-    ResetHoverFlags();
-    LastDpiCode() = 0;
 
     double started = 0;
     double used = 0;
@@ -71,7 +65,6 @@ double IdleRun(int tab, size_t& frames) {
         return true;
     });
     dlg.DoModal();
-    ClearModuleDirOverride();
     return used;
 }
 

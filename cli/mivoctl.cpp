@@ -179,22 +179,6 @@ std::string KeyList() {
     return out;
 }
 
-// Restores the module folder when a run ends, since the override is process-wide.
-class ModuleDirScope {
-public:
-    ModuleDirScope() = default;
-    ~ModuleDirScope() {
-        if (set_) ClearModuleDirOverride();
-    }
-    void Set(const std::filesystem::path& dir) {
-        SetModuleDirOverride(dir);
-        set_ = true;
-    }
-
-private:
-    bool set_ = false;
-};
-
 // Besides the options mivo-config shares (--simulate, --log, --data-dir):
 struct Options : platform::SharedOptions {
     bool help = false;
@@ -492,9 +476,8 @@ int RunMivoctl(const std::vector<std::string>& args, std::ostream& out, std::ost
         }
         services.diagnostics = &host_log;
     }
-    platform::ScopedServices scope(services);
-    ModuleDirScope module_dir;
-    if (!o.data_dir.empty()) module_dir.Set(o.data_dir);
+    platform::ScopedRun scope(services);
+    if (!o.data_dir.empty()) SetModuleDirOverride(o.data_dir);
 
     Session s{out, err, services, o.simulate ? host->services().clock : nullptr};
     const std::string_view name = command->name;

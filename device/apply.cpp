@@ -54,10 +54,14 @@ ApplyResult ApplySettings(DeviceLink& link, MouseSettings& settings, ApplyFlags&
     return result;
 }
 
-uint8_t& LastDpiCode() {
-    static uint8_t code = 0;
-    return code;
-}
+namespace {
+// The last dpi answer of a run.
+struct DpiPollState {
+    uint8_t last_code = 0;
+};
+}  // namespace
+
+uint8_t& LastDpiCode() { return platform::CurrentRun().State<DpiPollState>().last_code; }
 
 PollResult PollDpi(DeviceLink& link, const ApplyFlags& flags, uint8_t& last_code, bool force) {
     if (flags.ApplyBusy != 0) return PollResult{PollStatus::Skipped};

@@ -59,7 +59,7 @@ struct PollResult {
     int32_t dpi = 0;   // dpi of `code` when it is a slot code 1-7, else 0 (CurDPI stays as it was)
 };
 
-// The last slot code a dpi query answered; one per process, 0 at start.
+// The last slot code a dpi query answered; one per run (kept in the run context), 0 at start.
 uint8_t& LastDpiCode();
 
 // Ensure-open, query, compare with `last_code` unless forced. On Update, `last_code` takes the

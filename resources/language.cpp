@@ -47,16 +47,21 @@ static_assert(kLanguages.size() == ctrl::kLastLanguageRow - ctrl::kFirstLanguage
 constexpr std::string_view kMainSection = "Main";
 constexpr std::string_view kLanguageKey = "Language";
 
-// Process-wide, used on the user-interface thread only.
-std::optional<std::filesystem::path> g_ini_path;
-std::filesystem::path g_active_file;
-// The active file parsed once when it became active: a lookup must not read the file again.
-LanguageTexts g_active_texts;
+// The run's language state, used on the user-interface thread only.
+struct LanguageState {
+    std::optional<std::filesystem::path> ini_path;
+    std::filesystem::path active_file;
+    // The active file parsed once when it became active: a lookup must not read the file again.
+    LanguageTexts active_texts;
+};
+
+LanguageState& State() { return platform::CurrentRun().State<LanguageState>(); }
 
 // Makes `file` the active language file and parses it (a missing file reads as empty).
 void Activate(const std::filesystem::path& file) {
-    g_active_file = file;
-    g_active_texts =
+    LanguageState& state = State();
+    state.active_file = file;
+    state.active_texts =
         file.empty() ? LanguageTexts() : LanguageTexts(ReadIniFileBytes(file).value_or(std::string()));
 }
 
@@ -102,13 +107,16 @@ const LanguageEntry* LanguageForItemId(int item_id) {
     return nullptr;
 }
 
-std::filesystem::path LanguageIniPath() { return g_ini_path ? *g_ini_path : InModuleDir("language.ini"); }
+std::filesystem::path LanguageIniPath() {
+    const LanguageState& state = State();
+    return state.ini_path ? *state.ini_path : InModuleDir("language.ini");
+}
 
 std::filesystem::path ModuleLanguageIniPath() { return InModuleDir("Language.ini"); }
 
-void SetLanguageIniPath(const std::filesystem::path& path) { g_ini_path = path; }
+void SetLanguageIniPath(const std::filesystem::path& path) { State().ini_path = path; }
 
-std::filesystem::path ActiveLanguageFile() { return g_active_file; }
+std::filesystem::path ActiveLanguageFile() { return State().active_file; }
 
 void InitLanguage() {
     const uint16_t user_lang_id = UserLangId();
@@ -151,7 +159,7 @@ void SelectLanguageFile(std::string_view name) {
     std::string file_name(name);
     file_name += ".lng";
     Activate(GetModuleDir() / file_name);
-    ApplyLanguage(DeclaredLangId(g_active_file));
+    ApplyLanguage(DeclaredLangId(State().active_file));
 }
 
 void SelectDefaultLanguage(const std::function<void(int)>& click) {
@@ -160,17 +168,13 @@ void SelectDefaultLanguage(const std::function<void(int)>& click) {
 }
 
 std::string GetLangText(std::string_view key, std::string_view default_text) {
-    if (g_active_file.empty()) return std::string(default_text);
-    return g_active_texts.Text(key, default_text);
+    LanguageState& state = State();
+    if (state.active_file.empty()) return std::string(default_text);
+    return state.active_texts.Text(key, default_text);
 }
 
 std::string GetLangText(int key, std::string_view default_text) {
     return GetLangText(std::to_string(key), default_text);
-}
-
-void ResetLanguageStateForTests() {
-    g_ini_path.reset();
-    Activate({});
 }
 
 }  // namespace mivo

@@ -26,6 +26,9 @@ const LanguageEntry& LanguageForLangId(uint16_t lang_id);
 // The row of a language item ID, or null.
 const LanguageEntry* LanguageForItemId(int item_id);
 
+// The language state (these paths, the active file and its texts) belongs to the run context: a
+// new run starts with no language file and the default "Language.ini" path.
+//
 // Path of "Language.ini": until set, GetModuleDir() / "language.ini". Empty means there is no
 // "Language.ini" (the module folder is unknown): the choice is then neither read nor remembered,
 // and each skipped read or write is reported as "language.no-ini read|write".
@@ -58,8 +61,5 @@ void SelectDefaultLanguage(const std::function<void(int)>& click);
 // code units. The parsing and lookup are LanguageTexts (resources/language_texts.h), on bytes.
 std::string GetLangText(std::string_view key, std::string_view default_text);
 std::string GetLangText(int key, std::string_view default_text);
-
-// Back to the state at program start (no language file, default "Language.ini" path).
-void ResetLanguageStateForTests();
 
 }  // namespace mivo

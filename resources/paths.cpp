@@ -10,11 +10,18 @@
 namespace mivo {
 
 namespace {
-std::optional<std::filesystem::path> g_module_dir_override;
+// The run's module-folder override (the programs' --data-dir option).
+struct ModuleDirState {
+    std::optional<std::filesystem::path> override_dir;
+};
+
+std::optional<std::filesystem::path>& Override() {
+    return platform::CurrentRun().State<ModuleDirState>().override_dir;
 }
+}  // namespace
 
 std::filesystem::path GetModuleDir() {
-    if (g_module_dir_override) return *g_module_dir_override;
+    if (const auto& dir = Override()) return *dir;
     platform::Paths* paths = platform::Current().paths;
     if (!paths) {
         platform::Report("paths.unavailable", "executable");
@@ -27,10 +34,10 @@ void SetModuleDirOverride(const std::filesystem::path& dir) {
     // Without a trailing separator, like the executable's folder.
     std::filesystem::path d = dir;
     while (d.has_relative_path() && !d.has_filename()) d = d.parent_path();
-    g_module_dir_override = d;
+    Override() = d;
 }
 
-void ClearModuleDirOverride() { g_module_dir_override.reset(); }
+void ClearModuleDirOverride() { Override().reset(); }
 
 std::filesystem::path GetTempDir() {
     platform::Paths* paths = platform::Current().paths;

@@ -7,7 +7,8 @@ namespace mivo {
 // The folder of the running executable (platform paths service), without a trailing separator, or
 // the folder set with SetModuleDirOverride. Empty when neither is known.
 std::filesystem::path GetModuleDir();
-// Makes GetModuleDir return `dir` (the programs' --data-dir option) until cleared.
+// Makes GetModuleDir return `dir` (the programs' --data-dir option) until cleared or until the
+// run ends (the override is part of the run context).
 void SetModuleDirOverride(const std::filesystem::path& dir);
 void ClearModuleDirOverride();
 

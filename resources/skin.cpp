@@ -1,4 +1,4 @@
-// Skin sheets: the 22 sheet files loaded once into a process-wide cache, and the table of image
+// Skin sheets: the 22 sheet files loaded once into a cache of the run, and the table of image
 // numbers with the sheet and rectangle each one is cut from.
 #include "resources/skin.h"
 
@@ -120,16 +120,13 @@ constexpr std::array<Row, kLastNumber + 1> MakeTable() {
 
 constexpr std::array<Row, kLastNumber + 1> kTable = MakeTable();
 
-// The sheet cache: loaded once, read-only afterwards, lives until the process ends (or a reset).
+// The sheet cache: loaded once per run, read-only afterwards, part of the run context.
 struct SheetCache {
     bool loaded = false;
     std::array<std::optional<gfx::Image>, kSheetFiles.size()> sheets;
 };
 
-SheetCache& Cache() {
-    static SheetCache cache;
-    return cache;
-}
+SheetCache& Cache() { return platform::CurrentRun().State<SheetCache>(); }
 
 void LoadSkinSheets() {
     SheetCache& cache = Cache();
@@ -189,10 +186,16 @@ std::vector<gfx::ImagePtr> LoadImageFiles(std::span<const std::filesystem::path>
     auto load = [&](size_t first) {
         for (size_t i = first; i < paths.size(); i += 2) images[i] = LoadBounded(paths[i], share, too_large[i]);
     };
+    // The helper decodes with the run's services (the codec) in a run context of its own: it
+    // never touches the state of the caller's run.
+    const platform::Services services = platform::Current();
     {
         std::jthread helper;
         try {
-            helper = std::jthread(load, size_t{1});
+            helper = std::jthread([&load, services] {
+                platform::ScopedRun own(services);
+                load(1);
+            });
         } catch (const std::system_error&) {
             load(1);  // no thread to be had: do the other half here
         }
@@ -221,12 +224,6 @@ gfx::ImagePtr GetSkinImage(int number, int state) {
     gfx::Image out = row.whole ? image->Copy() : image->Cut({row.x, row.y, row.x + row.w, row.y + row.h});
     if (out.IsNull()) return nullptr;
     return std::make_unique<gfx::Image>(std::move(out));
-}
-
-void ResetSkinCache() {
-    SheetCache& cache = Cache();
-    for (auto& s : cache.sheets) s.reset();
-    cache.loaded = false;
 }
 
 }  // namespace mivo

@@ -31,10 +31,8 @@ std::vector<gfx::ImagePtr> LoadImageFiles(std::span<const std::filesystem::path>
 // A new image for skin image `number` in `state` (0 normal, 1 pointer over, 2 pressed), cut from
 // the skin sheets under GetModuleDir()/UIPIC; null for numbers outside the table, a state other
 // than 0-2 on a row that follows the state, a missing sheet, or a rectangle outside its sheet.
-// The first call loads every sheet once; a sheet that fails to load stays missing.
+// The first call of a run loads every sheet once (the cache is part of the run context); a sheet
+// that fails to load stays missing for the rest of the run.
 gfx::ImagePtr GetSkinImage(int number, int state);
-
-// Forgets the loaded sheets, so that the next GetSkinImage loads them again (for tests).
-void ResetSkinCache();
 
 }  // namespace mivo

@@ -1,15 +1,11 @@
 // Control base class: default look, hit testing and state reset.
 #include "toolkit/base_ctrl.h"
 
+#include "platform/platform.h"
+
 namespace mivo {
 
-int g_bHoverCleared = 0;
-int g_bPageHoverCleared = 0;
-
-void ResetHoverFlags() {
-    g_bHoverCleared = 0;
-    g_bPageHoverCleared = 0;
-}
+HoverFlags& RunHoverFlags() { return platform::CurrentRun().State<HoverFlags>(); }
 
 void CBaseCtrl::Draw(gfx::Canvas& dc) {
     if (!m_bVisible) return;

@@ -118,11 +118,14 @@ protected:
     }
 };
 
-// Process-wide hover flags: the hosts' (set after a host cleared every hover because the pointer
-// was over no control) and the page controls' (the same for an empty part of a page).
-extern int g_bHoverCleared;
-extern int g_bPageHoverCleared;
-// Puts both flags back to their start value (0); for tests and for a fresh set of windows.
-void ResetHoverFlags();
+// The hover flags of a run, shared by every host and every page control: the hosts' (set after a
+// host cleared every hover because the pointer was over no control) and the page controls' (the
+// same for an empty part of a page). Both start at 0 with each run.
+struct HoverFlags {
+    int m_bHoverCleared = 0;
+    int m_bPageHoverCleared = 0;
+};
+// The flags of the current run (kept in the run context).
+HoverFlags& RunHoverFlags();
 
 }  // namespace mivo

@@ -104,15 +104,16 @@ int CZylDialog::OnLButtonDown(int x, int y) {
 }
 
 int CZylDialog::OnMouseMove(int x, int y) {
+    int& cleared = RunHoverFlags().m_bHoverCleared;
     for (size_t i = m_ctrls.size(); i-- > 0;) {
         if (m_ctrls[i] && m_ctrls[i]->OnMouseMove(x, y)) {
-            g_bHoverCleared = 0;
+            cleared = 0;
             return 1;
         }
     }
-    if (g_bHoverCleared == 1) return 0;
+    if (cleared == 1) return 0;
     ResetCtrlStates(kResetEnter, -1);
-    g_bHoverCleared = 1;
+    cleared = 1;
     Redraw();
     return 0;
 }

@@ -43,15 +43,16 @@ int CZylPageCtrl::OnLButtonDown(int x, int y) {
 
 int CZylPageCtrl::OnMouseMove(int x, int y) {
     if (!m_bVisible) return 0;
+    int& cleared = RunHoverFlags().m_bPageHoverCleared;
     for (size_t i = m_children.size(); i-- > 0;) {
         if (m_children[i]->OnMouseMove(x, y)) {
-            g_bPageHoverCleared = 0;
+            cleared = 0;
             return 1;
         }
     }
-    if (g_bPageHoverCleared) return 0;
+    if (cleared) return 0;
     if (m_pEvent) m_pEvent->ResetCtrlStates(kResetEnter, -1);
-    g_bPageHoverCleared = 1;
+    cleared = 1;
     HostRedraw();
     return 0;
 }

@@ -24,7 +24,7 @@ public:
     HeadlessSet(const HeadlessSet&) = delete;
     HeadlessSet& operator=(const HeadlessSet&) = delete;
 
-    // The view to install with ScopedServices.
+    // The view to install with ScopedRun.
     Services services();
     SimPlatform& sim() { return sim_; }
 

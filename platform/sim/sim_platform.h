@@ -16,7 +16,7 @@ public:
     SimPlatform(const SimPlatform&) = delete;
     SimPlatform& operator=(const SimPlatform&) = delete;
 
-    // Non-owning view for ScopedServices. Image codec and fonts stay null: programs take those
+    // Non-owning view for ScopedRun. Image codec and fonts stay null: programs take those
     // from the host backend.
     Services services();
 

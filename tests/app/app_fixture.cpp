@@ -8,10 +8,7 @@
 
 #include "auxiliary/reset_dlg.h"
 #include "content/layout.h"
-#include "resources/language.h"
 #include "resources/paths.h"
-#include "resources/skin.h"
-#include "toolkit/base_ctrl.h"
 
 namespace mivo::testing {
 
@@ -91,25 +88,16 @@ AppEnvironment::AppEnvironment(bool with_skins) : sim_(std::make_unique<platform
     if (with_skins) WriteSkinSheets(dir_.path());
     services_ = sim_->services();
     services_.codec = &codec_;
-    scoped_ = std::make_unique<platform::ScopedServices>(services_);
+    // One run per test: language, skin sheets, hover flags, dpi answer and sound start anew.
+    run_ = std::make_unique<platform::ScopedRun>(services_);
     SetModuleDirOverride(dir_.path());
-    ResetLanguageStateForTests();
-    ResetSkinCache();
-    ResetHoverFlags();
 }
 
-AppEnvironment::~AppEnvironment() {
-    scoped_.reset();
-    ClearModuleDirOverride();
-    ResetLanguageStateForTests();
-    ResetSkinCache();
-    ResetHoverFlags();
-}
+AppEnvironment::~AppEnvironment() = default;
 
 void AppEnvironment::Install(const platform::Services& services) {
-    scoped_.reset();
     services_ = services;
-    scoped_ = std::make_unique<platform::ScopedServices>(services_);
+    run_->context().services = services_;
 }
 
 }  // namespace mivo::testing

@@ -28,8 +28,8 @@ void WriteLanguageFaces(const std::filesystem::path& module_dir, const std::stri
 // (the main window's layout, the two dialogs' buttons), for script lines such as "click main " + At(id).
 std::string At(int id);
 
-// Simulated platform plus the host image codec, installed for the test's lifetime, with the
-// module folder pointed at a temporary folder and every process-wide cache reset.
+// Simulated platform plus the host image codec, installed as a fresh run for the test's lifetime,
+// with the module folder pointed at a temporary folder.
 class AppEnvironment {
 public:
     explicit AppEnvironment(bool with_skins = true);
@@ -37,7 +37,7 @@ public:
 
     const std::filesystem::path& module_dir() const { return dir_.path(); }
     platform::sim::SimPlatform& sim() { return *sim_; }
-    // Adds or replaces services (e.g. a desktop) in the installed set.
+    // Adds or replaces services (e.g. a desktop) in the run's set; the run's state stays.
     void Install(const platform::Services& services);
     platform::Services services() const { return services_; }
 
@@ -46,7 +46,7 @@ private:
     std::unique_ptr<platform::sim::SimPlatform> sim_;
     platform::linux_backend::LinuxImageCodec codec_;
     platform::Services services_;
-    std::unique_ptr<platform::ScopedServices> scoped_;
+    std::unique_ptr<platform::ScopedRun> run_;
 };
 
 }  // namespace mivo::testing

@@ -10,7 +10,6 @@
 
 #include "app/mouse_config_dlg.h"
 #include "app_fixture.h"
-#include "auxiliary/sound.h"
 #include "auxiliary/support.h"
 #include "base/ini_file.h"
 #include "platform/linux/fonts_linux.h"
@@ -42,9 +41,7 @@ public:
     // The headless set of the programs on the environment's simulated platform and paths.
     Dispatch() : headless(Host(env, fonts), &env.sim()), desktop(headless.desktop), shell(headless.shell) {
         env.Install(headless.services());
-        LastDpiCode() = 0;
     }
-    ~Dispatch() override { ResetCurrentSound(); }
 
     int Run(std::vector<Step> steps, const std::string& command_line = "") {
         CMouseConfigDlg dlg(command_line);

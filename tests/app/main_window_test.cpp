@@ -34,7 +34,6 @@ protected:
         s.desktop = &logged;
         s.fonts = &fonts;
         env.Install(s);
-        LastDpiCode() = 0;
     }
 
     // Runs the window; each step is one turn of its modal loop. Returns the loop's code.

@@ -14,11 +14,7 @@
 #include "app_fixture.h"
 #include "base/ini_file.h"
 #include "content/layout.h"
-#include "device/apply.h"
 #include "resources/control_ids.h"
-#include "resources/language.h"
-#include "resources/skin.h"
-#include "toolkit/base_ctrl.h"
 
 namespace mivo {
 namespace {
@@ -48,10 +44,6 @@ public:
     const fs::path& dir() const { return dir_.path(); }
 
     RunResult Run(const std::string& script, std::vector<std::string> extra_args = {}) {
-        ResetLanguageStateForTests();
-        ResetSkinCache();
-        ResetHoverFlags();
-        LastDpiCode() = 0;
         const fs::path script_file = dir_.path() / "script.txt";
         const fs::path log_file = dir_.path() / "events.log";
         std::ofstream(script_file) << script;
@@ -76,6 +68,25 @@ private:
 };
 
 constexpr size_t npos = std::string::npos;
+
+// Each run owns what it keeps (the sound that plays, hover flags, the dpi answer, the language and
+// the skin sheets): a second run in the same process starts as the first did, and a sound still
+// playing when a run ends is not reached after its sound service is gone.
+TEST(Program, ASecondRunInTheProcessStartsAfreshAfterOneThatEndedPlaying) {
+    Program p;
+    const fs::path wav = p.dir() / "UIPIC" / "DClick_Animation" / "DoubleClick_Sound.wav";
+    fs::create_directories(wav.parent_path());
+    std::ofstream(wav) << "RIFF";
+    const std::string script = "wait 700\ndblclick main " + testing::At(ctrl::kDoubleClickAnimation) +
+                               "\nwait 100\nmove main 10 10\nwait 100\ntray rpress\nmenu exit\n";
+    const RunResult first = p.Run(script);
+    const RunResult second = p.Run(script);
+    EXPECT_EQ(first.code, 0);
+    EXPECT_EQ(second.code, 0);
+    ASSERT_TRUE(first.Has("sound.play"));
+    EXPECT_FALSE(first.Has("sound.stop")) << "the run ends with the sound playing";
+    EXPECT_EQ(second.log, first.log);
+}
 
 TEST(Program, StartWithTheMouseShowsTheWindowAndTheIcon) {
     Program p;

@@ -103,15 +103,10 @@ protected:
     void SetUp() override {
         mivo::platform::Services services;
         services.codec = &codec_;
-        scope_.emplace(services);
+        run_.emplace(services);
         mivo::SetModuleDirOverride(kRuntime);
-        mivo::ResetSkinCache();
     }
-    void TearDown() override {
-        mivo::ResetSkinCache();
-        mivo::ClearModuleDirOverride();
-        scope_.reset();
-    }
+    void TearDown() override { run_.reset(); }
     ImagePtr Load(const fs::path& path) {
         ImagePtr img = mivo::LoadImageFile(path);
         EXPECT_TRUE(img && !img->IsNull()) << path;
@@ -119,7 +114,7 @@ protected:
     }
 
     mivo::platform::linux_backend::LinuxImageCodec codec_;
-    std::optional<mivo::platform::ScopedServices> scope_;
+    std::optional<mivo::platform::ScopedRun> run_;
 };
 
 TEST_F(SkinFiles, SheetsHaveTheWindowSizesAndATransparentEdge) {

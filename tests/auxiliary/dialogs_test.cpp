@@ -31,18 +31,12 @@ namespace {
 // picture is null, which the dialogs must survive.
 struct Env {
     Env() {
-        ResetHoverFlags();
-        ResetSkinCache();
         platform::Services s;
         s.clock = &clock;
         s.diagnostics = &log;
         s.pointer = &pointer;
         s.desktop = &logged;
-        scope = std::make_unique<platform::ScopedServices>(s);
-    }
-    ~Env() {
-        ResetSkinCache();
-        ClearModuleDirOverride();
+        scope = std::make_unique<platform::ScopedRun>(s);
     }
 
     // Runs the device check; its loop performs `steps`, one per input, then quits with 0.
@@ -79,7 +73,7 @@ struct Env {
     platform::sim::SimPointerSettings pointer{log};
     SimDesktop desktop{clock, log};
     platform::LoggedDesktop logged{desktop};  // the desktop as the system hands it out
-    std::unique_ptr<platform::ScopedServices> scope;
+    std::unique_ptr<platform::ScopedRun> scope;
 };
 
 // ---------------------------------------------------------------- device check
@@ -171,7 +165,6 @@ TEST(DeviceCheck, ShowsItsBackgroundAndButtonPicturesByState) {
     std::filesystem::create_directories(module.path() / "UIPIC");
     WriteSheets(module.path() / "UIPIC", "DeviceCheck", 305, 140);
     SetModuleDirOverride(module.path());
-    ResetSkinCache();
 
     auto frame = [&] { return env.desktop.FindWindow("devcheck")->Frame(); };
     gfx::Pixel bg = 0, button_normal = 0, button_over = 0, other_button = 0, outside = 1, button_down = 0;

@@ -23,14 +23,14 @@ struct Env {
         s.diagnostics = &log;
         s.desktop = &logged;
         s.shell = &shell;
-        scope = std::make_unique<platform::ScopedServices>(s);
+        scope = std::make_unique<platform::ScopedRun>(s);
     }
     platform::sim::SimClock clock;
     platform::sim::EventLog log{clock};
     platform::sim::SimDesktop desktop{clock, log};
     platform::LoggedDesktop logged{desktop};  // the desktop as the system hands it out
     platform::sim::SimShell shell{log, &desktop};
-    std::unique_ptr<platform::ScopedServices> scope;
+    std::unique_ptr<platform::ScopedRun> scope;
 };
 
 TEST(OpenUrl, EachClickHandsThePageToTheShell) {
@@ -48,7 +48,7 @@ TEST(OpenUrl, WithoutAShellReportsAndStartsNothing) {
     platform::sim::EventLog log{clock};
     platform::Services s;
     s.diagnostics = &log;
-    platform::ScopedServices scope(s);
+    platform::ScopedRun scope(s);
 
     EXPECT_FALSE(OpenUrl(kSupportFormUrl));
     ASSERT_EQ(log.Lines("shell.unavailable").size(), 1u);
@@ -76,7 +76,7 @@ TEST(SupportMail, WithoutAShellServiceStillTellsTheUser) {
     Env env;
     platform::Services s = platform::Current();
     s.shell = nullptr;
-    platform::ScopedServices scope(s);
+    platform::ScopedRun scope(s);
     EXPECT_EQ(SendSupportMail(kSupportMailAddress), kNoShellStatus);
     EXPECT_EQ(env.desktop.MessageBoxes(), (std::vector<std::string>{"CreateDispatch() failed w/error 0x80004005"}));
 }

@@ -22,7 +22,7 @@ protected:
     fs::path dir_ = scratch_.path();
     platform::sim::SimClock clock_;
     platform::sim::EventLog log_{clock_};
-    platform::ScopedServices services_{platform::Services{.diagnostics = &log_}};
+    platform::ScopedRun services_{platform::Services{.diagnostics = &log_}};
 };
 
 TEST_F(BoundedReadTest, ReadsWholeFilesUpToTheBoundOnly) {

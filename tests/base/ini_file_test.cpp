@@ -78,7 +78,7 @@ protected:
     fs::path path_;
     platform::sim::SimClock clock_;
     platform::sim::EventLog log_{clock_};
-    platform::ScopedServices services_{platform::Services{.diagnostics = &log_}};
+    platform::ScopedRun services_{platform::Services{.diagnostics = &log_}};
 };
 
 TEST_F(IniTest, ReadsHandEditedFilesAsTheSystemFunctionsDo) {

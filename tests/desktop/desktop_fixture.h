@@ -92,7 +92,7 @@ struct DesktopFixture {
     SimDesktop desktop{clock, log};
     // The desktop as every system hands it out: its calls reported, here to `log`.
     LoggedDesktop ui{desktop};
-    ScopedServices reports{Services{.diagnostics = &log}};
+    ScopedRun reports{Services{.diagnostics = &log}};
 
     // The arguments of every log line of one event.
     std::vector<std::string> Lines(const std::string& name) const {

@@ -21,7 +21,7 @@ protected:
         });
     }
     platform::sim::SimPlatform sim;
-    platform::ScopedServices scope{sim.services()};
+    platform::ScopedRun scope{sim.services()};
     DeviceLink link;
     MouseSettings settings;
     ApplyFlags flags{0, 0};
@@ -108,7 +108,7 @@ TEST_F(ApplyTest, RefusedButtonReportStopsAndNamesIt) {
 class PollTest : public ::testing::Test {
 protected:
     platform::sim::SimPlatform sim;
-    platform::ScopedServices scope{sim.services()};
+    platform::ScopedRun scope{sim.services()};
     DeviceLink link;
     ApplyFlags flags;
     uint8_t last = 3;

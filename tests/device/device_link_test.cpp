@@ -16,7 +16,7 @@ using platform::sim::SimInterface;
 class LinkTest : public ::testing::Test {
 protected:
     platform::sim::SimPlatform sim;
-    platform::ScopedServices scope{sim.services()};
+    platform::ScopedRun scope{sim.services()};
     DeviceLink link;
 };
 

@@ -99,7 +99,7 @@ TEST_F(HidrawTest, LookingForTheMouseOpensOnlyItsNodes) {
     HidrawBus bus(sys(), dev());
     platform::Services services;
     services.hid = &bus;
-    platform::ScopedServices scope(services);
+    platform::ScopedRun scope(services);
     DeviceLink link;
     EXPECT_FALSE(EnsureOpen(link));  // the test's node answers no ioctl, so it is not the mouse
 

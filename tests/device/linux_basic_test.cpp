@@ -92,7 +92,7 @@ TEST(LinuxBasicTest, SoundCopyFolderIsTheUsersOwnPrivateFolder) {
     LinuxPaths paths;
     Services services;
     services.paths = &paths;
-    ScopedServices scope(services);
+    ScopedRun scope(services);
     const fs::path own = dir / ("mivo-" + std::to_string(::getuid()));
 
     EXPECT_EQ(SoundCopyFolder(), own / "TempFiles");

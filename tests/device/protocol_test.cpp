@@ -82,7 +82,7 @@ protected:
         sim.log.Clear();
     }
     platform::sim::SimPlatform sim;
-    platform::ScopedServices scope{sim.services()};
+    platform::ScopedRun scope{sim.services()};
     DeviceLink link;
 };
 

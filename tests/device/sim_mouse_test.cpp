@@ -11,7 +11,7 @@ class SimMouseTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(EnsureOpen(link)); }
     platform::sim::SimPlatform sim;
-    platform::ScopedServices scope{sim.services()};
+    platform::ScopedRun scope{sim.services()};
     DeviceLink link;
 };
 

@@ -81,7 +81,7 @@ TEST_F(CodecTest, FilesThroughTheCoreHelpers) {
 
 TEST(CodecWithoutService, NothingDecodes) {
     platform::Services none;
-    platform::ScopedServices scope(none);
+    platform::ScopedRun scope(none);
     const uint8_t bytes[] = {0x89, 'P', 'N', 'G'};
     EXPECT_TRUE(DecodeImage(bytes).IsNull());
     EXPECT_FALSE(SavePng(Image(1, 1), "/tmp/never_written.png"));

@@ -1,4 +1,4 @@
-// Test helper: installs the Linux image codec and font service for the lifetime of a test.
+// Test helper: a run with the Linux image codec and font service added to the current services.
 #pragma once
 #include "support/scratch_dir.h"
 #include <filesystem>
@@ -29,7 +29,7 @@ private:
         return s;
     }
     platform::linux_backend::LinuxImageCodec codec_;
-    platform::ScopedServices scope_;
+    platform::ScopedRun scope_;
 };
 
 // A fresh folder under the system's temporary folder, removed with the object.

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 
 #include "base/ini_file.h"
@@ -25,11 +26,12 @@ namespace fs = std::filesystem;
 
 class LanguageTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetLanguageStateForTests();
-        paths_.executable = dir_ / "mivo-config";
+    void SetUp() override { paths_.executable = dir_ / "mivo-config"; }
+    // The next start of the program: a new run, with no language state.
+    void NextRun() {
+        run_.reset();
+        run_.emplace(platform::Services{.paths = &paths_, .locale = &locale_, .diagnostics = &log_});
     }
-    void TearDown() override { ResetLanguageStateForTests(); }
 
     // A language file as a translator would deliver it: UTF-16 with byte-order mark, or 8-bit.
     void WriteLng(const std::string& name, const std::string& body, bool utf16) const {
@@ -57,8 +59,8 @@ protected:
     platform::sim::EventLog log_{clock_};
     platform::sim::SimPaths paths_;
     platform::sim::SimLocale locale_;
-    platform::ScopedServices services_{
-        platform::Services{.paths = &paths_, .locale = &locale_, .diagnostics = &log_}};
+    std::optional<platform::ScopedRun> run_{
+        std::in_place, platform::Services{.paths = &paths_, .locale = &locale_, .diagnostics = &log_}};
 };
 
 TEST_F(LanguageTest, FirstRunPicksTheFileOfTheUsersLanguageAndRemembersIt) {
@@ -94,7 +96,7 @@ TEST_F(LanguageTest, InitLanguageChoosesByDeclaredLangId) {
     for (const Case& c : cases) {
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        ResetLanguageStateForTests();
+        NextRun();
         for (const auto& [name, id] : c.files) WriteLng(name, id, name != "b.lng");
         if (!c.ini.empty()) std::ofstream(dir_ / "Language.ini", std::ios::binary) << c.ini;
         locale_.lang_id = c.user;
@@ -147,7 +149,7 @@ TEST_F(LanguageTest, SelectLanguageFileRemembersTheDeclaredLangId) {
     locale_.lang_id = 0x0406;
     InitLanguage();  // next start: 0 means no language file
     EXPECT_EQ(ActiveLanguageFile(), dir_ / "Danish.lng");
-    ResetLanguageStateForTests();
+    NextRun();
     SetLanguageIniPath(dir_ / "Language.ini");
     InitLanguage();
     EXPECT_EQ(ActiveLanguageFile(), fs::path());
@@ -171,7 +173,7 @@ TEST_F(LanguageTest, DefaultLanguageMatchesAllSixteenBits) {
 }
 
 TEST_F(LanguageTest, WithoutTheLocaleServiceNoLanguageFileIsChosen) {
-    platform::ScopedServices no_locale(platform::Services{.paths = &paths_, .diagnostics = &log_});
+    platform::ScopedRun no_locale(platform::Services{.paths = &paths_, .diagnostics = &log_});
     WriteLng("German.lng", 1031);
     StartUp();
     EXPECT_EQ(ActiveLanguageFile(), fs::path());
@@ -261,7 +263,7 @@ TEST_F(LanguageTest, OversizedLanguageFilesReadAsMissing) {
 
     // A padded "Language.ini" forgets the remembered choice: the user's language is taken.
     log_.Clear();
-    ResetLanguageStateForTests();
+    NextRun();
     std::ofstream(dir_ / "Language.ini", std::ios::binary) << "[Main]\nLanguage=1033\n" << blank_lines;
     locale_.lang_id = 0x0407;
     StartUp();

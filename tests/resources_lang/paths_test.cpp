@@ -20,14 +20,12 @@ namespace fs = std::filesystem;
 
 class PathsTest : public ::testing::Test {
 protected:
-    void TearDown() override { ClearModuleDirOverride(); }
-
     test::ScratchDir scratch_{"mivo-paths"};
     fs::path dir_ = scratch_.path();
     platform::sim::SimClock clock_;
     platform::sim::EventLog log_{clock_};
     platform::sim::SimPaths paths_;
-    platform::ScopedServices services_{platform::Services{.paths = &paths_, .diagnostics = &log_}};
+    platform::ScopedRun run_{platform::Services{.paths = &paths_, .diagnostics = &log_}};
 };
 
 TEST_F(PathsTest, ModuleDirIsTheExecutablesFolderOrTheOverride) {
@@ -52,7 +50,7 @@ TEST_F(PathsTest, TempDirIsReportedUnchanged) {
 }
 
 TEST_F(PathsTest, WithoutThePathsServiceBothAreEmptyAndReported) {
-    platform::ScopedServices none(platform::Services{.diagnostics = &log_});
+    platform::ScopedRun none(platform::Services{.diagnostics = &log_});
     EXPECT_TRUE(GetModuleDir().empty());
     EXPECT_TRUE(GetTempDir().empty());
     EXPECT_EQ(log_.Lines("paths.unavailable").size(), 2u);

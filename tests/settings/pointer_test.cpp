@@ -23,7 +23,7 @@ protected:
     platform::sim::SimClock clock_;
     platform::sim::EventLog log_{clock_};
     platform::sim::SimPointerSettings pointer_{log_};
-    platform::ScopedServices services_{platform::Services{.pointer = &pointer_, .diagnostics = &log_}};
+    platform::ScopedRun services_{platform::Services{.pointer = &pointer_, .diagnostics = &log_}};
 };
 
 TEST_F(PointerTest, FactoryValuesInOrderWithTheirFlags) {
@@ -63,7 +63,7 @@ TEST_F(PointerTest, SwitchesAndWheelModes) {
     };
     for (const Case& c : cases) {
         platform::sim::SimPointerSettings pointer(log_);
-        platform::ScopedServices scoped(platform::Services{.pointer = &pointer, .diagnostics = &log_});
+        platform::ScopedRun scoped(platform::Services{.pointer = &pointer, .diagnostics = &log_});
         MouseSettings s;
         s.DisplayPointerTrails = c.trails;
         s.MouseAcceleration = c.accel;
@@ -100,7 +100,7 @@ TEST_F(PointerTest, DragFullWindowsIsNotPersisted) {
 }
 
 TEST_F(PointerTest, WithoutTheServiceNothingIsWrittenAndItIsReported) {
-    platform::ScopedServices none(platform::Services{.diagnostics = &log_});
+    platform::ScopedRun none(platform::Services{.diagnostics = &log_});
     ApplyPointerSettings(DefaultSettings);
     EnableDragFullWindows();
     EXPECT_EQ(Events(), (std::vector<std::string>{"pointer.unavailable apply",

@@ -40,7 +40,7 @@ protected:
     platform::sim::SimClock clock_;
     platform::sim::EventLog log_{clock_};
     platform::sim::SimPaths paths_;
-    platform::ScopedServices services_{platform::Services{.paths = &paths_, .diagnostics = &log_}};
+    platform::ScopedRun services_{platform::Services{.paths = &paths_, .diagnostics = &log_}};
 };
 
 TEST_F(ProfileTest, MissingFileGivesTheDefaultTexts) {

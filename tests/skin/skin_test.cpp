@@ -54,11 +54,6 @@ protected:
             ASSERT_TRUE(SavePng(sheets[kSheets[i].name], Uipic(kSheets[i].name)));
         }
         SetModuleDirOverride(temp.path());
-        ResetSkinCache();
-    }
-    void TearDown() override {
-        ResetSkinCache();
-        ClearModuleDirOverride();
     }
     std::filesystem::path Uipic(const std::string& name) const { return temp.path() / "UIPIC" / name; }
     Image Expected(const std::string& sheet, int x, int y, int w, int h) {
@@ -133,7 +128,6 @@ TEST_F(SkinTest, EveryCallReturnsItsOwnImage) {
 
 TEST_F(SkinTest, MissingSheetLeavesOnlyItsCutsNullAndIsNotRetried) {
     std::filesystem::remove(Uipic("AdvancedControl_over.png"));
-    ResetSkinCache();
     for (int number : {43, 44, 45, 46, 47, 50, 51, 52, 53, 54, 55}) {
         EXPECT_EQ(GetSkinImage(number, 1), nullptr) << number;
         EXPECT_NE(GetSkinImage(number, 0), nullptr) << number;
@@ -146,7 +140,6 @@ TEST_F(SkinTest, MissingSheetLeavesOnlyItsCutsNullAndIsNotRetried) {
 
 TEST_F(SkinTest, SheetSmallerThanTheLayoutGivesNullCuts) {
     ASSERT_TRUE(SavePng(Sheet(99, 700, 500), Uipic("MainWindow_over.png")));
-    ResetSkinCache();
     EXPECT_EQ(GetSkinImage(2, 1), nullptr);   // x 748 is past the sheet
     EXPECT_NE(GetSkinImage(4, 1), nullptr);   // inside
     EXPECT_NE(GetSkinImage(2, 0), nullptr);

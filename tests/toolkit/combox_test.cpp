@@ -20,24 +20,21 @@ namespace {
 class ComboxTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetHoverFlags();
         platform::Services s;
         s.fonts = &fonts;
-        scope = std::make_unique<platform::ScopedServices>(s);
+        scope = std::make_unique<platform::ScopedRun>(s);
         combo = host.Add(std::make_unique<CZylComboxButton>("Left click", 50, 100, 50, 200, 70));
         for (int i = 0; i < 3; ++i) combo->AddMenuItem(kIds[i], kTexts[i]);
         const FontSpec tahoma{"Tahoma", 8.0f};
         h = MeasureText(kTexts[0], &tahoma, gfx::Rect{}).cy + 2;
     }
-    void TearDown() override { ResetHoverFlags(); }
-
     // The middle of entry i once the menu is laid out.
     int EntryY(int i) const { return 68 + 1 + i * h + h / 2; }
 
     static constexpr int kIds[3] = {1, 2, 4};
     static constexpr const char* kTexts[3] = {"Click", "Menu", "Universal scroll"};
     BoxFonts fonts;
-    std::unique_ptr<platform::ScopedServices> scope;
+    std::unique_ptr<platform::ScopedRun> scope;
     RecordingHost host;
     CZylComboxButton* combo = nullptr;
     int h = 0;
@@ -90,7 +87,7 @@ TEST_F(ComboxTest, PressAndReleaseRulesWhileOpen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetHoverFlags();
+        platform::ScopedRun fresh(platform::Current());  // hover flags anew for each case
         host.ResetCtrlStates(kResetRelease, -1);
         host.OnLButtonDown(150, 55);
         ASSERT_EQ(combo->m_pMenu->m_bOpen, 1);

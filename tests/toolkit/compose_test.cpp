@@ -9,6 +9,7 @@
 #include "toolkit/zyl_image.h"
 #include "toolkit/zyl_page.h"
 #include "toolkit/zyl_slider.h"
+#include "platform/platform.h"
 
 namespace mivo::test {
 namespace {
@@ -22,14 +23,13 @@ constexpr uint32_t kYellow = 0xFFFFFF00u;
 class ComposeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetHoverFlags();
         host.m_pBkImage = Solid(kBack, 60, 40);
         host.AttachWindow(&window);
     }
-    void TearDown() override { ResetHoverFlags(); }
 
     uint32_t At(int x, int y) const { return gfx::Unpremultiply(window.Frame().At(x, y)); }
 
+    platform::ScopedRun run{{}};
     platform::sim::SimClock clock;
     platform::sim::EventLog log{clock};
     platform::sim::SimWindow window{log, {100, 200, 110, 210}};
@@ -109,7 +109,7 @@ TEST_F(ComposeTest, SliderThumbIsCentredOnItsValue) {
 }
 
 TEST(ComposeBufferTest, EachFrameStartsTransparent) {
-    ResetHoverFlags();
+    platform::ScopedRun run({});
     platform::sim::SimClock clock;
     platform::sim::EventLog log{clock};
     platform::sim::SimWindow window{log, {0, 0, 20, 20}};

@@ -7,14 +7,14 @@
 #include "toolkit/zyl_image.h"
 #include "toolkit/zyl_page.h"
 #include "toolkit/zyl_slider.h"
+#include "platform/platform.h"
 
 namespace mivo::test {
 namespace {
 
 class ControlsTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetHoverFlags(); }
-    void TearDown() override { ResetHoverFlags(); }
+    platform::ScopedRun run{{}};
     RecordingHost host;
 };
 
@@ -424,9 +424,9 @@ TEST_F(PageTest, EmptyAreaOfAPageResetsOnceAndAChildMoveRearmsIt) {
     EXPECT_EQ(host.Take(), (Log{"Reset 1 -1", "Redraw", "Reset 1 -1", "Redraw"}));
     host.OnMouseMove(51, 50);
     EXPECT_EQ(host.Take(), Log{});
-    EXPECT_EQ(g_bPageHoverCleared, 1);
+    EXPECT_EQ(RunHoverFlags().m_bPageHoverCleared, 1);
     host.OnMouseMove(5, 5);
-    EXPECT_EQ(g_bPageHoverCleared, 0);
+    EXPECT_EQ(RunHoverFlags().m_bPageHoverCleared, 0);
     host.Take();
     host.OnMouseMove(50, 50);
     EXPECT_EQ(host.Take(), (Log{"Reset 1 -1", "Redraw", "Reset 1 -1", "Redraw"}));

@@ -4,6 +4,7 @@
 #include "recording_host.h"
 #include "toolkit/zyl_button.h"
 #include "toolkit/zyl_static.h"
+#include "platform/platform.h"
 
 namespace mivo::test {
 namespace {
@@ -34,8 +35,7 @@ private:
 
 class HostTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetHoverFlags(); }
-    void TearDown() override { ResetHoverFlags(); }
+    platform::ScopedRun run{{}};
 
     CZylButton* AddButton(int id, gfx::Rect r) {
         return host.Add(std::make_unique<CZylButton>("b", id, r.left, r.top, r.right, r.bottom));
@@ -149,10 +149,10 @@ TEST_F(HostTest, LeavingTheControlsResetsOnceThenStaysQuiet) {
     EXPECT_EQ(host.Take(), (Log{"Reset 1 -1", "Redraw"}));
     for (int x = 51; x < 55; ++x) host.OnMouseMove(x, 50);
     EXPECT_EQ(host.Take(), Log{});
-    EXPECT_EQ(g_bHoverCleared, 1);
+    EXPECT_EQ(RunHoverFlags().m_bHoverCleared, 1);
 
     host.OnMouseMove(15, 5);
-    EXPECT_EQ(g_bHoverCleared, 0);
+    EXPECT_EQ(RunHoverFlags().m_bHoverCleared, 0);
     host.Take();
     host.OnMouseMove(50, 50);
     EXPECT_EQ(host.Take(), (Log{"Reset 1 -1", "Redraw"}));

@@ -8,7 +8,6 @@
 #include <string>
 #include <system_error>
 
-#include "auxiliary/sound.h"
 #include "platform/platform.h"
 #include "platform/sim/event_log.h"
 #include "platform/sim/sim_clock.h"
@@ -25,7 +24,8 @@ inline std::string ReadFile(const std::filesystem::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Installs clock, log, paths (temporary folder = <scratch>/tmp) and sound for its lifetime.
+// A run with clock, log, paths (temporary folder = <scratch>/tmp) and sound for its lifetime; the
+// run (declared last) ends first, with the current player, before the services it refers to.
 struct SimEnv {
     SimEnv() {
         std::filesystem::create_directories(temp());
@@ -36,10 +36,8 @@ struct SimEnv {
         s.diagnostics = &log;
         s.paths = &paths;
         s.sound = &sound;
-        scope = std::make_unique<platform::ScopedServices>(s);
+        scope = std::make_unique<platform::ScopedRun>(s);
     }
-    // The current player refers to this sound service: it must not outlive it.
-    ~SimEnv() { ResetCurrentSound(); }
     std::filesystem::path temp() const { return dir.path() / "tmp"; }
 
     ScratchDir dir;
@@ -47,7 +45,7 @@ struct SimEnv {
     platform::sim::EventLog log{clock};
     platform::sim::SimPaths paths;
     platform::sim::SimSoundPlayer sound{log};
-    std::unique_ptr<platform::ScopedServices> scope;
+    std::unique_ptr<platform::ScopedRun> scope;
 };
 
 }  // namespace mivo::test

@@ -102,11 +102,10 @@ TEST_F(SoundTest, SharedTemporaryFolderWithAPlantedLinkIsRefused) {
 TEST_F(SoundTest, WithoutASoundServiceNothingPlaysAndNothingBreaks) {
     platform::Services s = platform::Current();
     s.sound = nullptr;
-    platform::ScopedServices scope(s);
+    platform::ScopedRun scope(s);
     PlaySoundFile(source);
     EXPECT_TRUE(fs::exists(env.temp() / "TempFiles" / "DoubleClick_Sound.wav"));
     EXPECT_EQ(env.log.Lines("sound.unavailable").size(), 1u);
-    ResetCurrentSound();
 }
 
 }  // namespace

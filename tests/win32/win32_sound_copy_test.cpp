@@ -41,7 +41,7 @@ TEST(Win32SoundCopy, GoesToTheUsersTempFilesAndFollowsTheSource) {
     platform::Services services;
     services.paths = &paths;
     services.sound = &sound;
-    platform::ScopedServices scoped(services);
+    platform::ScopedRun scoped(services);
 
     const fs::path temp = paths.TempDir();
     ASSERT_FALSE(temp.empty());

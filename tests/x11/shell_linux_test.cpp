@@ -111,7 +111,7 @@ TEST_F(OpenerTest, OpenersThatStayOpenAreNotWaitedFor) {
     LinuxShell shell("slow-open");
     platform::Services services;
     services.shell = &shell;
-    platform::ScopedServices scope(services);
+    platform::ScopedRun scope(services);
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(SendSupportMail(kSupportMailAddress), 0u);

@@ -309,7 +309,7 @@ public:
 // ended by its own timer, minimise and restore, posts found and not found, and the teardown.
 std::vector<std::string> LoggedScenario(platform::Desktop& inner) {
     LineLog log;
-    platform::ScopedServices reports(platform::Services{.diagnostics = &log});
+    platform::ScopedRun reports(platform::Services{.diagnostics = &log});
     platform::LoggedDesktop desktop(inner);
     Recorder main_events, dialog_events;
     platform::WindowSpec spec;
