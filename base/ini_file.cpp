@@ -251,6 +251,8 @@ std::optional<std::string> WritePrivateProfileStringsToBytes(
     // The document as it will be written must give back every value written: a write that
     // would lose one is refused.
     std::string out = file.Serialize();
+    // Past the read bound the whole file would read as missing.
+    if (out.size() > kMaxIniFileBytes) return std::nullopt;
     IniFile written;
     written.Parse(out);
     for (size_t i = 0; i < values.size(); ++i) {

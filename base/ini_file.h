@@ -90,7 +90,8 @@ std::string GetPrivateProfileStringFromBytes(std::string_view bytes, std::string
 int GetPrivateProfileIntFromBytes(std::string_view bytes, std::string_view section,
                                   std::string_view key, int default_value);
 // The file's new bytes after setting every pair under `section` in order, or none when a name or
-// value is refused (see IniFile::Set) or would not read back: the write is then refused whole.
+// value is refused (see IniFile::Set) or would not read back (the file would pass
+// kMaxIniFileBytes, or a value be shadowed): the write is then refused whole.
 std::optional<std::string> WritePrivateProfileStringsToBytes(
     std::string_view bytes, std::string_view section,
     std::span<const std::pair<std::string, std::string>> values);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the includes against the layers of docs/layers.md, builds everything and runs the whole
 # test suite, in the normal build and in the sanitizer build (in a virtual X display, which the X11
-# desktop tests need), then mivo-config on an X11 desktop, then the Windows build under Wine where
-# the cross compiler and Wine are installed.
+# desktop tests need), then the fuzz targets briefly (clang build), then mivo-config on an X11
+# desktop, then the Windows build under Wine where the cross compiler and Wine are installed.
 # Every stage runs even when an earlier one failed (tests of a build that failed are skipped and
 # counted as failed); each stage's result is printed, the last line gives the real totals, and the
 # exit status is non-zero when anything failed.
@@ -60,6 +60,12 @@ for preset in default asan; do
   read -r passed failed < <(ctest_counts "$logs/$preset-tests")
   record "$preset tests" "$status" "$passed" "$failed"
 done
+
+# The fuzz targets, each run briefly from its seed corpus; each target counts as one test.
+status=0
+stage fuzz tools/fuzz-check.sh || status=$?
+read -r passed failed < <(sed -nE 's/^fuzz check: ([0-9]+) passed, ([0-9]+) failed.*/\1 \2/p' "$logs/fuzz" | tail -1)
+record "fuzz targets" "$status" "${passed:-0}" "${failed:-0}"
 
 status=0
 if [[ -x build/default/bin/mivo-config ]]; then

@@ -7,6 +7,8 @@ packages=(
   libpng-dev libjpeg62-turbo-dev libfreetype-dev libfontconfig-dev libpixman-1-dev
   libx11-dev libxtst-dev libudev-dev
   librsvg2-bin
+  # The libFuzzer targets (tools/fuzz-check.sh): clang and its fuzzer and sanitizer runtimes
+  clang-14 libclang-rt-14-dev
   fonts-dejavu-core fonts-liberation fonts-wine fonts-wqy-microhei fonts-thai-tlwg
   # Virtual display for the X11 desktop tests and checks, and the Windows cross build checked
   # under Wine in it (tools/linux-desktop-check.sh, tools/windows-check.sh)

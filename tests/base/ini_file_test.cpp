@@ -334,5 +334,25 @@ TEST_F(IniTest, BytesInBytesOutWithoutAFileOrAReport) {
     EXPECT_TRUE(log_.Lines().empty());
 }
 
+// A write whose file would grow past the read bound would read back as a missing file: it is
+// refused, as any write that would not read back (the write-then-read property of
+// fuzz/ini_fuzz.cpp, at a size its inputs do not reach).
+TEST_F(IniTest, WriteThatWouldPassTheReadBoundIsRefused) {
+    const std::string head = "[A]\nk=1\n";
+    const std::string full = head + std::string(kMaxIniFileBytes - head.size(), ';');
+    const std::vector<std::pair<std::string, std::string>> same_size = {{"k", "2"}};
+    const std::optional<std::string> at_bound = WritePrivateProfileStringsToBytes(full, "A", same_size);
+    ASSERT_TRUE(at_bound.has_value());
+    EXPECT_EQ(GetPrivateProfileStringFromBytes(*at_bound, "A", "k", "d", 260), "2");
+
+    const std::vector<std::pair<std::string, std::string>> longer = {{"k", "22"}};
+    EXPECT_FALSE(WritePrivateProfileStringsToBytes(full, "A", longer).has_value());
+    WriteRaw(full);
+    EXPECT_FALSE(WritePrivateProfileString("A", "k", "22", path_));
+    EXPECT_TRUE(ReadRaw() == full);  // (not EXPECT_EQ: 256 KB would be printed)
+    EXPECT_EQ(log_.Lines("ini.write-refused").size(), 1u);
+    EXPECT_EQ(GetPrivateProfileString("A", "k", "d", path_, 260), "1");
+}
+
 }  // namespace
 }  // namespace mivo

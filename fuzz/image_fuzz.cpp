@@ -1,0 +1,43 @@
+// Fuzz target: picture decoding (PNG and JPEG) through the Linux codecs, as the skin loader calls
+// it. A decoded picture has the size its header declares and no more pixels than allowed.
+//
+// DecodeImage finds its codec in the process-wide services, so the codec is installed once for
+// the whole run before the first input.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "resources/image_io.h"
+#include "platform/linux/codec_linux.h"
+#include "platform/platform.h"
+#include "fuzz/require.h"
+
+namespace {
+
+// A million pixels (4 MB decoded): enough for every skin picture, and quick to refuse or decode.
+constexpr int64_t kFuzzMaxPixels = int64_t{1} << 20;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    static mivo::platform::linux_backend::LinuxImageCodec codec;
+    mivo::platform::Services services;
+    services.codec = &codec;
+    static mivo::platform::ScopedRun installed(services);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Exactly the input's bytes, so a read past a cut-short file is caught.
+    const auto copy = std::make_unique<uint8_t[]>(size ? size : 1);
+    if (size) std::copy(data, data + size, copy.get());
+    const std::span<const uint8_t> bytes(copy.get(), size);
+
+    const std::optional<mivo::gfx::Size> declared = mivo::DeclaredImageSize(bytes);
+    const mivo::gfx::Image image = mivo::DecodeImage(bytes, kFuzzMaxPixels);
+    if (!image.IsNull()) {
+        FUZZ_REQUIRE(declared && image.Width() == declared->cx && image.Height() == declared->cy);
+        FUZZ_REQUIRE(int64_t{image.Width()} * image.Height() <= kFuzzMaxPixels);
+    }
+    return 0;
+}
