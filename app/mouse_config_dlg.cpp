@@ -91,16 +91,16 @@ int CMouseConfigDlg::DoModal() {
         platform::Report("desktop.unavailable");
         return 0;
     }
-    platform::WindowSpec window_spec;
-    window_spec.name = "main";
-    window_spec.title = kMainWindowTitle;
-    window_spec.class_name = kMainWindowClass;
-    window_spec.size = kTemplateSize;
+    platform::WindowParams window_params;
+    window_params.name = "main";
+    window_params.title = kMainWindowTitle;
+    window_params.class_name = kMainWindowClass;
+    window_params.size = kTemplateSize;
     // Device broadcasts come through our own registration with the HID bus.
-    window_spec.wants_device_broadcasts = false;
-    window_spec.double_clicks = true;
-    window_spec.remote_message = WM_SHOW_MAIN;  // a second copy's show request
-    m_window = desktop->CreateWindow(window_spec, *m_events);
+    window_params.wants_device_broadcasts = false;
+    window_params.double_clicks = true;
+    window_params.remote_message = WM_SHOW_MAIN;  // a second copy's show request
+    m_window = desktop->CreateWindow(window_params, *m_events);
     if (!m_window) {
         platform::Report("window.create-failed", "main");
         return 0;

@@ -35,13 +35,13 @@ CSkinnedDialog::~CSkinnedDialog() { DestroyWindow(); }
 
 bool CSkinnedDialog::Create(platform::Desktop& desktop, platform::DesktopWindow* owner) {
     m_pDesktop = &desktop;
-    platform::WindowSpec window_spec;
-    window_spec.name = m_name;
-    window_spec.owner = owner;
-    window_spec.class_name = "KorvexMivoConfig-" + m_name;
-    window_spec.size = kSmallDialogSize;
-    window_spec.double_clicks = false;
-    m_window = desktop.CreateWindow(window_spec, *m_events);
+    platform::WindowParams window_params;
+    window_params.name = m_name;
+    window_params.owner = owner;
+    window_params.class_name = "KorvexMivoConfig-" + m_name;
+    window_params.size = kSmallDialogSize;
+    window_params.double_clicks = false;
+    m_window = desktop.CreateWindow(window_params, *m_events);
     if (!m_window) {
         platform::Report("window.create-failed", m_name);
         return false;

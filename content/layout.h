@@ -10,7 +10,7 @@ namespace mivo::content {
 
 enum class CtrlKind { Button, Selector, Slider, Marker, Animation, DropDown, Page, ImageMenu, Static, Picture };
 
-struct CtrlSpec {
+struct ControlRow {
     int id;
     CtrlKind kind;
     gfx::Rect rect;
@@ -21,14 +21,14 @@ struct CtrlSpec {
 };
 
 // Frame controls in host-list order (before the pages): 2, 3, 4, 5, 6, 10, 7, 8, 9.
-std::span<const CtrlSpec> FrameControls();
+std::span<const ControlRow> FrameControls();
 // Children of the main settings page (11), the advanced page (12) and the support page (13), in list order.
 // Page 13's version labels (87, 88) are created by the builder, not listed here.
-std::span<const CtrlSpec> MainPageControls();
-std::span<const CtrlSpec> AdvancedPageControls();
-std::span<const CtrlSpec> SupportPageControls();
+std::span<const ControlRow> MainPageControls();
+std::span<const ControlRow> AdvancedPageControls();
+std::span<const ControlRow> SupportPageControls();
 // The row of control `id` in the four tables above, or null (pages, menus and labels have none).
-const CtrlSpec* FindControlRow(int id);
+const ControlRow* FindControlRow(int id);
 
 // The three pages share one rectangle.
 inline constexpr gfx::Rect kPageRect{4, 115, 794, 445};

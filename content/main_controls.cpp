@@ -29,7 +29,7 @@ constexpr int kAssignmentPictures = 6;
 
 std::filesystem::path UiPicDir() { return GetModuleDir() / "UIPIC"; }
 
-std::string HelpText(const CtrlSpec& row) {
+std::string HelpText(const ControlRow& row) {
     if (row.text_key.empty()) return {};
     return GetLangText(row.text_key, row.english);
 }
@@ -58,7 +58,7 @@ std::vector<gfx::ImagePtr> LoadNumberedFiles(const std::filesystem::path& dir, c
     return LoadImageFiles(paths);
 }
 
-std::unique_ptr<CZylAnimation> MakeDoubleClickAnimation(const CtrlSpec& s, std::string text) {
+std::unique_ptr<CZylAnimation> MakeDoubleClickAnimation(const ControlRow& s, std::string text) {
     const auto& r = s.rect;
     auto anim = std::make_unique<CZylAnimation>(std::move(text), s.id, r.left, r.top, r.right, r.bottom);
     const auto dir = UiPicDir() / "DClick_Animation";
@@ -73,7 +73,7 @@ std::unique_ptr<CZylAnimation> MakeDoubleClickAnimation(const CtrlSpec& s, std::
     return anim;
 }
 
-std::unique_ptr<CZylAnimation> MakeBreathingAnimation(const CtrlSpec& s, std::string text) {
+std::unique_ptr<CZylAnimation> MakeBreathingAnimation(const ControlRow& s, std::string text) {
     const auto& r = s.rect;
     auto anim = std::make_unique<CZylAnimation>(std::move(text), s.id, r.left, r.top, r.right, r.bottom);
     const auto dir = UiPicDir() / "Breathing_Animation";
@@ -87,7 +87,7 @@ std::unique_ptr<CZylAnimation> MakeBreathingAnimation(const CtrlSpec& s, std::st
 }
 
 // One child of a page, built from its table row.
-std::unique_ptr<CBaseCtrl> MakePageChild(const CtrlSpec& s) {
+std::unique_ptr<CBaseCtrl> MakePageChild(const ControlRow& s) {
     const auto& r = s.rect;
     std::string text = HelpText(s);
     switch (s.kind) {
@@ -152,7 +152,7 @@ std::unique_ptr<CZylPageCtrl> MakePage(CZylDialog& host, int id) {
     return page;
 }
 
-void AddChildren(CZylDialog& host, CZylPageCtrl& page, std::span<const CtrlSpec> table) {
+void AddChildren(CZylDialog& host, CZylPageCtrl& page, std::span<const ControlRow> table) {
     for (const auto& row : table) {
         auto child = MakePageChild(row);
         child->m_pEvent = &host;

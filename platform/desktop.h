@@ -50,7 +50,7 @@ public:
 
 class DesktopWindow;
 
-struct WindowSpec {
+struct WindowParams {
     std::string name;        // short name used by logs and scripts: "main", "devcheck", "reset"
     std::string title;       // UTF-8
     std::string class_name;  // lets another process find this window
@@ -133,7 +133,7 @@ class Desktop {
 public:
     virtual ~Desktop() = default;
 
-    virtual std::unique_ptr<DesktopWindow> CreateWindow(const WindowSpec& window_spec, WindowEvents& events) = 0;
+    virtual std::unique_ptr<DesktopWindow> CreateWindow(const WindowParams& window_params, WindowEvents& events) = 0;
     // Runs the loop until EndModal on this window or Quit; returns the code given there.
     virtual int RunModal(DesktopWindow& window) = 0;
     virtual void EndModal(DesktopWindow& window, int code) = 0;
@@ -158,7 +158,7 @@ public:
     // by the caller (and kept on the screen). While it is shown it holds the pointer and the
     // keyboard: a press outside it arrives as WindowCommand::Outside, Escape as
     // WindowCommand::Escape. Null on a desktop with native popups, or when it cannot be made.
-    virtual std::unique_ptr<DesktopWindow> CreatePopupWindow(const WindowSpec& window_spec, WindowEvents& events) = 0;
+    virtual std::unique_ptr<DesktopWindow> CreatePopupWindow(const WindowParams& window_params, WindowEvents& events) = 0;
 };
 
 }  // namespace mivo::platform

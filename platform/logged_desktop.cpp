@@ -22,7 +22,7 @@ std::string RectText(const gfx::Rect& r) {
 // is decided (the backend may show in its own time, as a modal loop does).
 class LoggedWindow final : public DesktopWindow, private WindowEvents {
 public:
-    LoggedWindow(const WindowSpec& window_spec, WindowEvents& events) : name_(window_spec.name), events_(events) {}
+    LoggedWindow(const WindowParams& window_params, WindowEvents& events) : name_(window_params.name), events_(events) {}
     ~LoggedWindow() override {
         inner_.reset();
         Report("window.destroy", name_);
@@ -33,13 +33,13 @@ public:
     // Creates the backend's window with this one standing in for its events; false when the
     // backend gave none (nothing is reported: the caller says why).
     template <typename Create>
-    bool Open(const WindowSpec& window_spec, Create create) {
-        WindowSpec inner_spec = window_spec;
-        inner_spec.owner = Unwrap(window_spec.owner);
-        inner_ = create(inner_spec, static_cast<WindowEvents&>(*this));
+    bool Open(const WindowParams& window_params, Create create) {
+        WindowParams inner_params = window_params;
+        inner_params.owner = Unwrap(window_params.owner);
+        inner_ = create(inner_params, static_cast<WindowEvents&>(*this));
         if (!inner_) return false;
-        Report("window.create", name_ + " " + Str(std::max(window_spec.size.cx, 0)) + "x" +
-                                    Str(std::max(window_spec.size.cy, 0)));
+        Report("window.create", name_ + " " + Str(std::max(window_params.size.cx, 0)) + "x" +
+                                    Str(std::max(window_params.size.cy, 0)));
         return true;
     }
 
@@ -214,18 +214,18 @@ DesktopWindow& Unwrap(DesktopWindow& window) {
 
 DesktopWindow* Unwrap(DesktopWindow* window) { return window ? &Unwrap(*window) : nullptr; }
 
-std::unique_ptr<DesktopWindow> LoggedDesktop::CreateWindow(const WindowSpec& window_spec, WindowEvents& events) {
-    auto window = std::make_unique<LoggedWindow>(window_spec, events);
-    if (!window->Open(window_spec, [this](const WindowSpec& s, WindowEvents& e) { return inner_.CreateWindow(s, e); })) {
+std::unique_ptr<DesktopWindow> LoggedDesktop::CreateWindow(const WindowParams& window_params, WindowEvents& events) {
+    auto window = std::make_unique<LoggedWindow>(window_params, events);
+    if (!window->Open(window_params, [this](const WindowParams& s, WindowEvents& e) { return inner_.CreateWindow(s, e); })) {
         return nullptr;
     }
     return window;
 }
 
-std::unique_ptr<DesktopWindow> LoggedDesktop::CreatePopupWindow(const WindowSpec& window_spec, WindowEvents& events) {
-    auto window = std::make_unique<LoggedWindow>(window_spec, events);
-    if (!window->Open(window_spec,
-                      [this](const WindowSpec& s, WindowEvents& e) { return inner_.CreatePopupWindow(s, e); })) {
+std::unique_ptr<DesktopWindow> LoggedDesktop::CreatePopupWindow(const WindowParams& window_params, WindowEvents& events) {
+    auto window = std::make_unique<LoggedWindow>(window_params, events);
+    if (!window->Open(window_params,
+                      [this](const WindowParams& s, WindowEvents& e) { return inner_.CreatePopupWindow(s, e); })) {
         return nullptr;
     }
     return window;

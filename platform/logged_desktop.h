@@ -26,7 +26,7 @@ public:
 
     Desktop& Inner() { return inner_; }
 
-    std::unique_ptr<DesktopWindow> CreateWindow(const WindowSpec& window_spec, WindowEvents& events) override;
+    std::unique_ptr<DesktopWindow> CreateWindow(const WindowParams& window_params, WindowEvents& events) override;
     int RunModal(DesktopWindow& window) override;
     void EndModal(DesktopWindow& window, int code) override;
     void Quit(int code) override { inner_.Quit(code); }
@@ -36,7 +36,7 @@ public:
     bool PostToWindowOfClass(const std::string& class_name, uint32_t message) override;
     bool HasNativePopups() override { return inner_.HasNativePopups(); }
     void MessageBox(const std::string& text, const std::string& caption) override;
-    std::unique_ptr<DesktopWindow> CreatePopupWindow(const WindowSpec& window_spec, WindowEvents& events) override;
+    std::unique_ptr<DesktopWindow> CreatePopupWindow(const WindowParams& window_params, WindowEvents& events) override;
 
 private:
     Desktop& inner_;

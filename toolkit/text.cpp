@@ -126,7 +126,7 @@ float Advance(FontService& fonts, FaceId base, char32_t cp, float em) {
 
 }  // namespace
 
-Size MeasureText(std::string_view text, const FontSpec* font, const Rect& layout) {
+Size MeasureText(std::string_view text, const FontFace* font, const Rect& layout) {
     FontService* fonts = Fonts();
     if (!font || !fonts) return {};
     std::string copy(text);
@@ -176,8 +176,8 @@ void AddTextPath(Path& path, std::string_view text, float em_size, bool centre, 
     FontService* fonts = Fonts();
     if (!fonts || text.empty()) return;
     constexpr std::string_view kFamily = "Times New Roman";
-    const FontSpec font_spec{kFamily, em_size};
-    const int cy = MeasureText(text, &font_spec, {}).cy;
+    const FontFace font_face{kFamily, em_size};
+    const int cy = MeasureText(text, &font_face, {}).cy;
     float y = static_cast<float>(rect.top) + 2.0f;
     if (cy < rect.Height()) y += static_cast<float>(rect.bottom - cy - rect.top) * 0.5f;
     const FaceId base = fonts->Resolve(kFamily);

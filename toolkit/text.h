@@ -12,14 +12,14 @@
 namespace mivo {
 
 // A font described as the controls name it: a family and a size in points (regular style).
-struct FontSpec {
+struct FontFace {
     std::string_view family;
     float points = 8.0f;
 };
 
 // Size of `text` (UTF-8) laid out in `font`, in whole pixels (truncated). A trailing space counts
 // as an underscore. A null font gives 0 x 0. An empty layout rectangle means unbounded.
-gfx::Size MeasureText(std::string_view text, const FontSpec* font, const gfx::Rect& layout);
+gfx::Size MeasureText(std::string_view text, const FontFace* font, const gfx::Rect& layout);
 
 // Adds the outline of `text` in "Times New Roman" at `em_size` to `path`, placed in `rect`.
 void AddTextPath(gfx::Path& path, std::string_view text, float em_size, bool centre, const gfx::Rect& rect);

@@ -34,7 +34,7 @@ void CVirMenu::AddItem(int id, std::string text, int stayOpen, int report) {
 
 void CVirMenu::Layout() {
     if (m_items.empty()) return;
-    const FontSpec font{"Tahoma", m_fFontSize};
+    const FontFace font{"Tahoma", m_fFontSize};
     const int h = MeasureText(m_items.front().strText, &font, gfx::Rect{}).cy + 2;
     const int n = static_cast<int>(m_items.size());
     m_rect.bottom = m_rect.top + n * h + 4;

@@ -183,20 +183,20 @@ void TrackPopupMenu(platform::Desktop& desktop, platform::TrayIcon& tray, platfo
     }
     if (items.empty()) return;
     MenuEvents events(items);
-    platform::WindowSpec window_spec;
-    window_spec.name = "menu";
-    window_spec.title = "menu";
-    window_spec.class_name = kPopupMenuClass;
-    window_spec.size = events.Size();
-    window_spec.double_clicks = false;
-    window_spec.owner = &owner;
-    std::unique_ptr<platform::DesktopWindow> window = desktop.CreatePopupWindow(window_spec, events);
+    platform::WindowParams window_params;
+    window_params.name = "menu";
+    window_params.title = "menu";
+    window_params.class_name = kPopupMenuClass;
+    window_params.size = events.Size();
+    window_params.double_clicks = false;
+    window_params.owner = &owner;
+    std::unique_ptr<platform::DesktopWindow> window = desktop.CreatePopupWindow(window_params, events);
     if (!window) {
         platform::Report("popup.failed", "menu");
         return;
     }
     events.Attach(&desktop, window.get());
-    window->Move(PlacePopup(at, window_spec.size, corner));
+    window->Move(PlacePopup(at, window_params.size, corner));
     desktop.RunModal(*window);
     window.reset();
     // As a native menu delivers its choice: through the loop, after this returns.
@@ -209,13 +209,13 @@ void ShowMessageBox(platform::Desktop& desktop, const std::string& text, const s
         return;
     }
     BoxEvents events(text);
-    platform::WindowSpec window_spec;
-    window_spec.name = "msgbox";
-    window_spec.title = caption;
-    window_spec.class_name = kMessageBoxClass;
-    window_spec.size = events.Size();
-    window_spec.double_clicks = false;
-    std::unique_ptr<platform::DesktopWindow> box = desktop.CreateWindow(window_spec, events);
+    platform::WindowParams window_params;
+    window_params.name = "msgbox";
+    window_params.title = caption;
+    window_params.class_name = kMessageBoxClass;
+    window_params.size = events.Size();
+    window_params.double_clicks = false;
+    std::unique_ptr<platform::DesktopWindow> box = desktop.CreateWindow(window_params, events);
     if (!box) {
         platform::Report("popup.failed", "msgbox " + text);
         return;

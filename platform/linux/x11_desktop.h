@@ -28,7 +28,7 @@ public:
     // Where the notification-area icons are read from: icon_<id>_<px>.png files.
     void SetIconFolder(std::filesystem::path folder);
 
-    std::unique_ptr<DesktopWindow> CreateWindow(const WindowSpec& window_spec, WindowEvents& events) override;
+    std::unique_ptr<DesktopWindow> CreateWindow(const WindowParams& window_params, WindowEvents& events) override;
     // Shows the window (subject to MayShow), then runs the loop until EndModal on it or Quit.
     int RunModal(DesktopWindow& window) override;
     void EndModal(DesktopWindow& window, int code) override;
@@ -46,7 +46,7 @@ public:
     // Reported (x11.no-native-popup) and ignored: see HasNativePopups.
     void MessageBox(const std::string& text, const std::string& caption) override;
     // An override-redirect window that grabs the pointer and keyboard while it is shown.
-    std::unique_ptr<DesktopWindow> CreatePopupWindow(const WindowSpec& window_spec, WindowEvents& events) override;
+    std::unique_ptr<DesktopWindow> CreatePopupWindow(const WindowParams& window_params, WindowEvents& events) override;
 
     // Serves `fd` from the same loop: `on_readable` runs on the UI thread whenever the descriptor
     // can be read. An empty function stops watching it.

@@ -115,7 +115,7 @@ public:
         bool popup = false;
     };
 
-    X11Window(X11Desktop::Impl& desktop, const WindowSpec& window_spec, WindowEvents& events, Options options);
+    X11Window(X11Desktop::Impl& desktop, const WindowParams& window_params, WindowEvents& events, Options options);
 
     ~X11Window() override;
     X11Window(const X11Window&) = delete;
@@ -167,7 +167,7 @@ private:
     void SetWindowIcon();
 
     X11Desktop::Impl& d_;
-    WindowSpec spec_;
+    WindowParams params_;
     WindowEvents& events_;
     Options options_;
     ::Window window_ = 0;

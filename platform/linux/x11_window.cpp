@@ -12,8 +12,8 @@
 
 namespace mivo::platform::linux_backend {
 
-X11Window::X11Window(X11Desktop::Impl& desktop, const WindowSpec& window_spec, WindowEvents& events, Options options)
-    : d_(desktop), spec_(window_spec), events_(events), options_(options) {}
+X11Window::X11Window(X11Desktop::Impl& desktop, const WindowParams& window_params, WindowEvents& events, Options options)
+    : d_(desktop), params_(window_params), events_(events), options_(options) {}
 
 X11Window::~X11Window() {
     if (!window_) return;
@@ -26,8 +26,8 @@ X11Window::~X11Window() {
 
 bool X11Window::Create() {
     Display* dpy = d_.display;
-    width_ = std::max(1, spec_.size.cx);
-    height_ = std::max(1, spec_.size.cy);
+    width_ = std::max(1, params_.size.cx);
+    height_ = std::max(1, params_.size.cy);
     x_ = (DisplayWidth(dpy, d_.screen) - width_) / 2;
     y_ = (DisplayHeight(dpy, d_.screen) - height_) / 2;
     XSetWindowAttributes attributes{};
@@ -44,14 +44,14 @@ bool X11Window::Create() {
     if (!window_) return false;
     gc_ = XCreateGC(dpy, window_, 0, nullptr);
 
-    const std::string title = spec_.title;
+    const std::string title = params_.title;
     const auto* title_bytes = reinterpret_cast<const unsigned char*>(title.data());
     XChangeProperty(dpy, window_, d_.net_wm_name, d_.utf8, 8, PropModeReplace, title_bytes,
                     static_cast<int>(title.size()));
     XChangeProperty(dpy, window_, XA_WM_NAME, d_.utf8, 8, PropModeReplace, title_bytes,
                     static_cast<int>(title.size()));
-    std::string res_name = spec_.name.empty() ? std::string("mivo") : spec_.name;
-    std::string res_class = spec_.class_name.empty() ? std::string("KorvexMivoWindow") : spec_.class_name;
+    std::string res_name = params_.name.empty() ? std::string("mivo") : params_.name;
+    std::string res_class = params_.class_name.empty() ? std::string("KorvexMivoWindow") : params_.class_name;
     XClassHint class_hint{res_name.data(), res_class.data()};
     XSetClassHint(dpy, window_, &class_hint);
     Atom protocols[] = {d_.wm_delete};
@@ -66,7 +66,7 @@ bool X11Window::Create() {
     const Atom type = options_.popup ? d_.net_type_popup : d_.net_type_normal;
     XChangeProperty(dpy, window_, d_.net_wm_type, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&type), 1);
-    if (auto* owner = dynamic_cast<X11Window*>(spec_.owner)) {
+    if (auto* owner = dynamic_cast<X11Window*>(params_.owner)) {
         // The window manager keeps a transient window above the window it is transient for.
         XSetTransientForHint(dpy, window_, owner->window_);
     }
@@ -127,7 +127,7 @@ void X11Window::Hide() {
 }
 
 void X11Window::Minimise() {
-    if (!XIconifyWindow(d_.display, window_, d_.screen)) Report("x11.iconify", spec_.name);
+    if (!XIconifyWindow(d_.display, window_, d_.screen)) Report("x11.iconify", params_.name);
     XFlush(d_.display);
 }
 
@@ -259,12 +259,12 @@ void X11Window::HandleEvent(XEvent& event) {
                 static_cast<Atom>(event.xclient.data.l[0]) == d_.wm_delete) {
                 events_.OnCommand(WindowCommand::Close);
             } else if (event.xclient.message_type == d_.message_atom && event.xclient.format == 32 &&
-                       spec_.remote_message != 0 &&
-                       static_cast<uint32_t>(event.xclient.data.l[0]) == spec_.remote_message) {
+                       params_.remote_message != 0 &&
+                       static_cast<uint32_t>(event.xclient.data.l[0]) == params_.remote_message) {
                 // Only another program sends this (our own posts never go through the
                 // server): it may ask for the one message the window takes from others,
                 // and nothing rides along with it.
-                events_.OnMessage(spec_.remote_message, 0, 0);
+                events_.OnMessage(params_.remote_message, 0, 0);
             }
             break;
         default:
@@ -278,7 +278,7 @@ void X11Window::OnPress(const XButtonEvent& press) {
     const bool near = std::abs(press.x - last_press_x_) <= kDoubleClickSlop &&
                       std::abs(press.y - last_press_y_) <= kDoubleClickSlop;
     const bool soon = have_press_ && press.time - last_press_time_ <= static_cast<Time>(kDoubleClickMs);
-    if (spec_.double_clicks && have_press_ && soon && near) {
+    if (params_.double_clicks && have_press_ && soon && near) {
         have_press_ = false;  // a third press starts over
         events_.OnLButtonDblClk(press.x, press.y);
         return;
@@ -335,14 +335,14 @@ void X11Window::SetWindowIcon() {
                     reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
 }
 
-std::unique_ptr<DesktopWindow> X11Desktop::CreateWindow(const WindowSpec& window_spec, WindowEvents& events) {
+std::unique_ptr<DesktopWindow> X11Desktop::CreateWindow(const WindowParams& window_params, WindowEvents& events) {
     if (!impl_->display) {
-        Report("x11.window", window_spec.name + " no-display");
+        Report("x11.window", window_params.name + " no-display");
         return nullptr;
     }
-    auto window = std::make_unique<X11Window>(*impl_, window_spec, events, X11Window::Options{});
+    auto window = std::make_unique<X11Window>(*impl_, window_params, events, X11Window::Options{});
     if (!window->Create()) {
-        Report("x11.window", window_spec.name);
+        Report("x11.window", window_params.name);
         return nullptr;
     }
     return window;
@@ -361,14 +361,14 @@ void X11Desktop::MessageBox(const std::string& text, const std::string&) {
     Report("x11.no-native-popup", "msgbox " + text);
 }
 
-std::unique_ptr<DesktopWindow> X11Desktop::CreatePopupWindow(const WindowSpec& window_spec, WindowEvents& events) {
+std::unique_ptr<DesktopWindow> X11Desktop::CreatePopupWindow(const WindowParams& window_params, WindowEvents& events) {
     if (!impl_->display) {
-        Report("x11.window", window_spec.name + " no-display");
+        Report("x11.window", window_params.name + " no-display");
         return nullptr;
     }
-    auto window = std::make_unique<X11Window>(*impl_, window_spec, events, X11Window::Options{true});
+    auto window = std::make_unique<X11Window>(*impl_, window_params, events, X11Window::Options{true});
     if (!window->Create()) {
-        Report("x11.window", window_spec.name);
+        Report("x11.window", window_params.name);
         return nullptr;
     }
     return window;

@@ -48,9 +48,9 @@ const char* TrayEventName(TrayEvent event) {
 
 // ---------------------------------------------------------------- windows
 
-SimDesktopWindow::SimDesktopWindow(SimDesktop& desktop, const WindowSpec& window_spec, WindowEvents& events,
+SimDesktopWindow::SimDesktopWindow(SimDesktop& desktop, const WindowParams& window_params, WindowEvents& events,
                                    const gfx::Rect& rect)
-    : desktop_(desktop), spec_(window_spec), events_(events), rect_(rect) {}
+    : desktop_(desktop), params_(window_params), events_(events), rect_(rect) {}
 
 SimDesktopWindow::~SimDesktopWindow() { desktop_.Unregister(this); }
 
@@ -177,15 +177,15 @@ SimDesktop::~SimDesktop() = default;
 
 void SimDesktop::Log(std::string_view name, const std::string& args) { log_.Event(name, args); }
 
-std::unique_ptr<DesktopWindow> SimDesktop::CreateWindow(const WindowSpec& window_spec, WindowEvents& events) {
-    int w = std::max(window_spec.size.cx, 0);
-    int h = std::max(window_spec.size.cy, 0);
+std::unique_ptr<DesktopWindow> SimDesktop::CreateWindow(const WindowParams& window_params, WindowEvents& events) {
+    int w = std::max(window_params.size.cx, 0);
+    int h = std::max(window_params.size.cy, 0);
     gfx::Rect rect{(kScreen.cx - w) / 2, (kScreen.cy - h) / 2, 0, 0};
     rect.right = rect.left + w;
     rect.bottom = rect.top + h;
-    auto window = std::make_unique<SimDesktopWindow>(*this, window_spec, events, rect);
+    auto window = std::make_unique<SimDesktopWindow>(*this, window_params, events, rect);
     // Only a window of this desktop can own one; its owner is below it already.
-    window->owner_ = dynamic_cast<SimDesktopWindow*>(window_spec.owner);
+    window->owner_ = dynamic_cast<SimDesktopWindow*>(window_params.owner);
     windows_.push_back(window.get());
     stack_.push_back(window.get());
     return window;
@@ -314,7 +314,7 @@ LockResult SimDesktop::CreateNamedLock(const std::string& name) {
 
 bool SimDesktop::PostToWindowOfClass(const std::string& class_name, uint32_t message) {
     for (auto* window : windows_) {
-        if (window->Spec().class_name == class_name) {
+        if (window->Params().class_name == class_name) {
             window->PostMessage(message, 0, 0);
             return true;
         }
@@ -520,7 +520,7 @@ bool SimDesktop::Mouse(std::string_view name, MouseAction action, int x, int y) 
             // A window that did not ask for double clicks sees a second plain press.
             button_down_ = true;
             Raise(window);
-            if (window->spec_.double_clicks) {
+            if (window->params_.double_clicks) {
                 events.OnLButtonDblClk(x, y);
             } else {
                 events.OnLButtonDown(x, y);

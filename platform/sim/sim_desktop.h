@@ -27,7 +27,7 @@ class SimDesktop;
 // One window of the simulated desktop. Created hidden, centred on the virtual screen.
 class SimDesktopWindow final : public DesktopWindow {
 public:
-    SimDesktopWindow(SimDesktop& desktop, const WindowSpec& window_spec, WindowEvents& events, const gfx::Rect& rect);
+    SimDesktopWindow(SimDesktop& desktop, const WindowParams& window_params, WindowEvents& events, const gfx::Rect& rect);
     ~SimDesktopWindow() override;
     SimDesktopWindow(const SimDesktopWindow&) = delete;
     SimDesktopWindow& operator=(const SimDesktopWindow&) = delete;
@@ -47,8 +47,8 @@ public:
     void PostMenuCommand(int command) override;
 
     // --- Inspection (tests and scripts) ---
-    const WindowSpec& Spec() const { return spec_; }
-    const std::string& Name() const { return spec_.name; }
+    const WindowParams& Params() const { return params_; }
+    const std::string& Name() const { return params_.name; }
     // The window this one stays above; null for none (or once the owner is gone).
     SimDesktopWindow* Owner() const { return owner_; }
     WindowEvents& Events() { return events_; }
@@ -70,7 +70,7 @@ private:
     };
 
     SimDesktop& desktop_;
-    WindowSpec spec_;
+    WindowParams params_;
     WindowEvents& events_;
     SimDesktopWindow* owner_ = nullptr;
     gfx::Rect rect_;
@@ -95,7 +95,7 @@ public:
     SimDesktop(const SimDesktop&) = delete;
     SimDesktop& operator=(const SimDesktop&) = delete;
 
-    std::unique_ptr<DesktopWindow> CreateWindow(const WindowSpec& window_spec, WindowEvents& events) override;
+    std::unique_ptr<DesktopWindow> CreateWindow(const WindowParams& window_params, WindowEvents& events) override;
     // Shows the window (subject to MayShow), then runs the loop. Whenever the loop has nothing to
     // deliver it asks the driver for the next input; without a driver, or when the driver has no
     // more, the loop quits with 0.
@@ -111,7 +111,7 @@ public:
     // The simulated desktop has its own popups: menus are chosen by the script, boxes only logged.
     bool HasNativePopups() override { return true; }
     void MessageBox(const std::string& text, const std::string& caption) override;
-    std::unique_ptr<DesktopWindow> CreatePopupWindow(const WindowSpec&, WindowEvents&) override { return nullptr; }
+    std::unique_ptr<DesktopWindow> CreatePopupWindow(const WindowParams&, WindowEvents&) override { return nullptr; }
 
     // --- Driving the loop ---
 

@@ -1,4 +1,4 @@
-// Windows desktop: one window class per WindowSpec::class_name (so another process can find the
+// Windows desktop: one window class per WindowParams::class_name (so another process can find the
 // window), WS_POPUP with WS_EX_LAYERED, frames copied into a top-down 32-bit DIB section and
 // shown with UpdateLayeredWindow (per-pixel alpha, premultiplied as our images are).
 #include "platform/win32/win32_desktop.h"
@@ -27,7 +27,7 @@ constexpr UINT_PTR kDragCommand = 0xF012;  // SC_MOVE | HTCAPTION: move as a pre
 
 class Win32Window final : public DesktopWindow {
 public:
-    Win32Window(const WindowSpec& window_spec, WindowEvents& events) : spec_(window_spec), events_(events) {}
+    Win32Window(const WindowParams& window_params, WindowEvents& events) : params_(window_params), events_(events) {}
     ~Win32Window() override {
         if (notify_) UnregisterDeviceNotification(notify_);
         if (hwnd_) {
@@ -41,14 +41,14 @@ public:
     Win32Window& operator=(const Win32Window&) = delete;
 
     bool Create() {
-        const std::wstring cls = Widen(spec_.class_name.empty() ? std::string("KorvexMivoWindow") : spec_.class_name);
+        const std::wstring cls = Widen(params_.class_name.empty() ? std::string("KorvexMivoWindow") : params_.class_name);
         HINSTANCE instance = GetModuleHandleW(nullptr);
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
         if (!GetClassInfoExW(instance, cls.c_str(), &wc)) {
             wc = {};
             wc.cbSize = sizeof wc;
-            wc.style = spec_.double_clicks ? CS_DBLCLKS : 0;
+            wc.style = params_.double_clicks ? CS_DBLCLKS : 0;
             wc.lpfnWndProc = &Win32Window::Proc;
             wc.hInstance = instance;
             wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
@@ -56,14 +56,14 @@ public:
             wc.lpszClassName = cls.c_str();
             if (!RegisterClassExW(&wc)) return false;
         }
-        const int w = std::max(1, spec_.size.cx), h = std::max(1, spec_.size.cy);
+        const int w = std::max(1, params_.size.cx), h = std::max(1, params_.size.cy);
         const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
         // For a popup window the parent handle names its owner, which the system keeps it above.
-        auto* owner = dynamic_cast<Win32Window*>(spec_.owner);
-        hwnd_ = CreateWindowExW(WS_EX_LAYERED, cls.c_str(), Widen(spec_.title).c_str(), WS_POPUP | WS_SYSMENU |
+        auto* owner = dynamic_cast<Win32Window*>(params_.owner);
+        hwnd_ = CreateWindowExW(WS_EX_LAYERED, cls.c_str(), Widen(params_.title).c_str(), WS_POPUP | WS_SYSMENU |
                                 WS_MINIMIZEBOX, x, y, w, h, owner ? owner->hwnd_ : nullptr, nullptr, instance, this);
         if (!hwnd_) return false;
-        if (spec_.wants_device_broadcasts) {
+        if (params_.wants_device_broadcasts) {
             notify_ = static_cast<HDEVNOTIFY>(RegisterHidBroadcasts(hwnd_));
             if (!notify_) Report("desktop.broadcasts-failed", std::to_string(GetLastError()));
         }
@@ -92,7 +92,7 @@ public:
         BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
         HDC screen = GetDC(nullptr);
         if (!UpdateLayeredWindow(hwnd_, screen, &at, &size, mem_dc_, &origin, 0, &blend, ULW_ALPHA)) {
-            Report("window.present-failed", spec_.name + " " + std::to_string(GetLastError()));
+            Report("window.present-failed", params_.name + " " + std::to_string(GetLastError()));
         }
         ReleaseDC(nullptr, screen);
     }
@@ -222,7 +222,7 @@ private:
         return self->Handle(msg, wparam, lparam);
     }
 
-    WindowSpec spec_;
+    WindowParams params_;
     WindowEvents& events_;
     HWND hwnd_ = nullptr;
     HDEVNOTIFY notify_ = nullptr;
@@ -318,10 +318,10 @@ Win32Desktop::~Win32Desktop() {
     for (void* lock : locks_) CloseHandle(lock);
 }
 
-std::unique_ptr<DesktopWindow> Win32Desktop::CreateWindow(const WindowSpec& window_spec, WindowEvents& events) {
-    auto window = std::make_unique<Win32Window>(window_spec, events);
+std::unique_ptr<DesktopWindow> Win32Desktop::CreateWindow(const WindowParams& window_params, WindowEvents& events) {
+    auto window = std::make_unique<Win32Window>(window_params, events);
     if (!window->Create()) {
-        Report("window.create-failed", window_spec.name + " " + std::to_string(GetLastError()));
+        Report("window.create-failed", window_params.name + " " + std::to_string(GetLastError()));
         return nullptr;
     }
     return window;

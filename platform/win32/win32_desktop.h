@@ -17,7 +17,7 @@ public:
     Win32Desktop(const Win32Desktop&) = delete;
     Win32Desktop& operator=(const Win32Desktop&) = delete;
 
-    std::unique_ptr<DesktopWindow> CreateWindow(const WindowSpec& window_spec, WindowEvents& events) override;
+    std::unique_ptr<DesktopWindow> CreateWindow(const WindowParams& window_params, WindowEvents& events) override;
     // Shows the window (subject to MayShow), then runs a GetMessage loop until EndModal on it or Quit.
     int RunModal(DesktopWindow& window) override;
     void EndModal(DesktopWindow& window, int code) override;
@@ -30,7 +30,7 @@ public:
     // The system's own menus and message boxes.
     bool HasNativePopups() override { return true; }
     void MessageBox(const std::string& text, const std::string& caption) override;
-    std::unique_ptr<DesktopWindow> CreatePopupWindow(const WindowSpec&, WindowEvents&) override { return nullptr; }
+    std::unique_ptr<DesktopWindow> CreatePopupWindow(const WindowParams&, WindowEvents&) override { return nullptr; }
 
 private:
     struct Frame {

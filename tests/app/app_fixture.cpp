@@ -14,7 +14,7 @@ namespace mivo::testing {
 
 std::string At(int id) {
     const gfx::Rect* rect = nullptr;
-    if (const content::CtrlSpec* row = content::FindControlRow(id)) rect = &row->rect;
+    if (const content::ControlRow* row = content::FindControlRow(id)) rect = &row->rect;
     for (std::span<const DialogButton> buttons : {std::span<const DialogButton>(kDeviceCheckButtons),
                                                   std::span<const DialogButton>(kResetButtons)}) {
         for (const DialogButton& b : buttons) {

@@ -25,7 +25,7 @@
 namespace mivo {
 namespace {
 
-using content::CtrlSpec;
+using content::ControlRow;
 using testing::AppEnvironment;
 using testing::SheetColour;
 
@@ -48,7 +48,7 @@ std::vector<int> Ids(const std::vector<std::unique_ptr<CBaseCtrl>>& list) {
     return ids;
 }
 
-std::vector<int> Ids(std::span<const CtrlSpec> table) {
+std::vector<int> Ids(std::span<const ControlRow> table) {
     std::vector<int> ids;
     for (const auto& c : table) ids.push_back(c.id);
     return ids;
@@ -87,12 +87,12 @@ TEST(MainControls, HostAndPageListsAreInCreationOrder) {
 TEST(MainControls, EveryControlHasItsIdRectangleAndInitialState) {
     BuiltWindow w;
     struct Table {
-        std::span<const CtrlSpec> rows;
+        std::span<const ControlRow> rows;
         int page;  // 0: the host's own list
     };
     for (const Table& table : {Table{content::FrameControls(), 0}, Table{content::MainPageControls(), 11},
                                Table{content::AdvancedPageControls(), 12}, Table{content::SupportPageControls(), 13}}) {
-        for (const CtrlSpec& row : table.rows) {
+        for (const ControlRow& row : table.rows) {
             SCOPED_TRACE("control " + std::to_string(row.id));
             CBaseCtrl* c = w.host.FindCtrl(row.id);
             ASSERT_NE(c, nullptr);
@@ -281,7 +281,7 @@ TEST(ControlIds, NamedControlsExistInTheirWindows) {
     std::set<int> all;
     for (auto table : {content::FrameControls(), content::MainPageControls(), content::AdvancedPageControls(),
                        content::SupportPageControls()}) {
-        for (const CtrlSpec& row : table) EXPECT_TRUE(all.insert(row.id).second) << row.id;
+        for (const ControlRow& row : table) EXPECT_TRUE(all.insert(row.id).second) << row.id;
     }
 }
 

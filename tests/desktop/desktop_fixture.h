@@ -72,13 +72,13 @@ private:
     SimClock& clock_;
 };
 
-inline WindowSpec Spec(const std::string& name, int w = 200, int h = 100, const std::string& cls = "") {
-    WindowSpec window_spec;
-    window_spec.name = name;
-    window_spec.title = name;
-    window_spec.class_name = cls.empty() ? name + "-class" : cls;
-    window_spec.size = {w, h};
-    return window_spec;
+inline WindowParams Params(const std::string& name, int w = 200, int h = 100, const std::string& cls = "") {
+    WindowParams window_params;
+    window_params.name = name;
+    window_params.title = name;
+    window_params.class_name = cls.empty() ? name + "-class" : cls;
+    window_params.size = {w, h};
+    return window_params;
 }
 
 // The simulated window behind a window the desktop (or its logging wrapper) created.

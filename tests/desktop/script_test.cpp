@@ -33,8 +33,8 @@ public:
         desktop_.PostToWindowOfClass(kMainClass, 2028);
         if (desktop_.CreateNamedLock("MouseConfig") == LockResult::AlreadyExists) return 0;
 
-        main_ = desktop_.CreateWindow(Spec("main", 4, 3, kMainClass), main_events_);
-        check_ = desktop_.CreateWindow(Spec("devcheck", 30, 20), check_events_);
+        main_ = desktop_.CreateWindow(Params("main", 4, 3, kMainClass), main_events_);
+        check_ = desktop_.CreateWindow(Params("devcheck", 30, 20), check_events_);
         tray_ = desktop_.CreateTrayIcon();
         Wire();
         if (mouse_) {

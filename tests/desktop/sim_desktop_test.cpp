@@ -15,8 +15,8 @@ class SimDesktopTest : public ::testing::Test, public DesktopFixture {};
 
 TEST_F(SimDesktopTest, TimersFireInTimeOrderAcrossWindowsWithTiesToTheFirstSet) {
     Recorder a(clock), b(clock);
-    auto wa = ui.CreateWindow(Spec("main"), a);
-    auto wb = ui.CreateWindow(Spec("devcheck"), b);
+    auto wa = ui.CreateWindow(Params("main"), a);
+    auto wb = ui.CreateWindow(Params("devcheck"), b);
     desktop.LogTimerTicks(true);
     wa->SetTimer(2000, 50);
     wb->SetTimer(39, 40);
@@ -37,7 +37,7 @@ TEST_F(SimDesktopTest, TimersFireInTimeOrderAcrossWindowsWithTiesToTheFirstSet) 
 
 TEST_F(SimDesktopTest, TimersDueTogetherFireInTheOrderTheyWereSet) {
     Recorder a(clock);
-    auto w = ui.CreateWindow(Spec("main"), a);
+    auto w = ui.CreateWindow(Params("main"), a);
     w->SetTimer(7, 100);
     w->SetTimer(3, 50);  // due at 50 and 100: at 100 it ties with 7, which was set first
     desktop.Wait(100);
@@ -52,7 +52,7 @@ TEST_F(SimDesktopTest, TimersDueTogetherFireInTheOrderTheyWereSet) {
 
 TEST_F(SimDesktopTest, SettingARunningTimerRestartsItAndKillingStopsIt) {
     Recorder a(clock);
-    auto w = ui.CreateWindow(Spec("main"), a);
+    auto w = ui.CreateWindow(Params("main"), a);
     w->SetTimer(1000, 100);
     desktop.Wait(60);
     w->SetTimer(1000, 100);  // restart: next tick 100 ms from now
@@ -69,7 +69,7 @@ TEST_F(SimDesktopTest, SettingARunningTimerRestartsItAndKillingStopsIt) {
 
 TEST_F(SimDesktopTest, TimerCanKillOrRestartItselfFromItsHandler) {
     Recorder a(clock);
-    auto w = ui.CreateWindow(Spec("main"), a);
+    auto w = ui.CreateWindow(Params("main"), a);
     int ticks = 0;
     a.on_timer = [&](int id) {
         if (++ticks == 2) w->KillTimer(id);
@@ -81,7 +81,7 @@ TEST_F(SimDesktopTest, TimerCanKillOrRestartItselfFromItsHandler) {
 
 TEST_F(SimDesktopTest, LateTimerFiresOnceWhenTheLoopRunsAgainNeverInABurst) {
     Recorder a(clock);
-    auto w = ui.CreateWindow(Spec("main"), a);
+    auto w = ui.CreateWindow(Params("main"), a);
     w->SetTimer(1000, 700);
     w->SetTimer(2000, 50);
     // The thread is busy (an apply sleeping through its pauses) far past both due times.
@@ -94,7 +94,7 @@ TEST_F(SimDesktopTest, LateTimerFiresOnceWhenTheLoopRunsAgainNeverInABurst) {
 
 TEST_F(SimDesktopTest, HandlerThatSleepsPastItsIntervalDoesNotStallTheLoop) {
     Recorder a(clock);
-    auto w = ui.CreateWindow(Spec("main"), a);
+    auto w = ui.CreateWindow(Params("main"), a);
     bool slept = false;
     a.on_timer = [&](int) {
         if (!slept) {
@@ -109,7 +109,7 @@ TEST_F(SimDesktopTest, HandlerThatSleepsPastItsIntervalDoesNotStallTheLoop) {
 
 TEST_F(SimDesktopTest, ZeroIntervalIsRaisedToTheMinimum) {
     Recorder a(clock);
-    auto w = ui.CreateWindow(Spec("main"), a);
+    auto w = ui.CreateWindow(Params("main"), a);
     w->SetTimer(1, 0);
     desktop.Wait(30);
     EXPECT_THAT(a.events, ElementsAre("timer 1 @10", "timer 1 @20", "timer 1 @30"));
@@ -119,7 +119,7 @@ TEST_F(SimDesktopTest, ZeroIntervalIsRaisedToTheMinimum) {
 
 TEST_F(SimDesktopTest, MayShowVetoesEveryShowUntilItAllows) {
     Recorder a(clock);
-    auto w = ui.CreateWindow(Spec("main"), a);
+    auto w = ui.CreateWindow(Params("main"), a);
     a.may_show = false;
     w->Show();
     w->SetVisible(true);  // the host's way goes through the same gate
@@ -141,7 +141,7 @@ TEST_F(SimDesktopTest, MayShowVetoesEveryShowUntilItAllows) {
 
 TEST_F(SimDesktopTest, WindowsAreCreatedHiddenAndCentredAndKeepTheirLastFrame) {
     Recorder a(clock);
-    auto w = ui.CreateWindow(Spec("main", 640, 480), a);
+    auto w = ui.CreateWindow(Params("main", 640, 480), a);
     auto& sim = Sim(w);
     EXPECT_FALSE(w->IsVisible());
     EXPECT_EQ(w->GetRect(), (gfx::Rect{640, 300, 1280, 780}));
@@ -163,8 +163,8 @@ TEST_F(SimDesktopTest, WindowsAreCreatedHiddenAndCentredAndKeepTheirLastFrame) {
 
 TEST_F(SimDesktopTest, NestedModalLoopsEndInnermostFirstAndBlockInputToTheOuterWindow) {
     Recorder main_events(clock), dialog_events(clock);
-    auto main = ui.CreateWindow(Spec("main"), main_events);
-    auto dialog = ui.CreateWindow(Spec("devcheck"), dialog_events);
+    auto main = ui.CreateWindow(Params("main"), main_events);
+    auto dialog = ui.CreateWindow(Params("devcheck"), dialog_events);
     int dialog_result = -100;
     main_events.on_up = [&](int, int) { dialog_result = ui.RunModal(*dialog); };
     dialog_events.on_command = [&](WindowCommand) { ui.EndModal(*dialog, 2); };
@@ -198,11 +198,11 @@ TEST_F(SimDesktopTest, NestedModalLoopsEndInnermostFirstAndBlockInputToTheOuterW
 TEST_F(SimDesktopTest, AnOwnedWindowAlwaysStaysAboveItsOwner) {
     using Action = SimDesktop::MouseAction;
     Recorder a(clock), b(clock), c(clock);
-    auto main = ui.CreateWindow(Spec("main", 400, 300), a);
-    WindowSpec owned = Spec("reset", 200, 100);
+    auto main = ui.CreateWindow(Params("main", 400, 300), a);
+    WindowParams owned = Params("reset", 200, 100);
     owned.owner = main.get();
     auto reset = ui.CreateWindow(owned, b);
-    auto loose = ui.CreateWindow(Spec("loose", 200, 100), c);
+    auto loose = ui.CreateWindow(Params("loose", 200, 100), c);
     EXPECT_EQ(desktop.FindWindow("reset")->Owner(), &Sim(main));
     EXPECT_EQ(desktop.FindWindow("loose")->Owner(), nullptr);
     main->Show();
@@ -237,8 +237,8 @@ TEST_F(SimDesktopTest, AnOwnedWindowAlwaysStaysAboveItsOwner) {
 
 TEST_F(SimDesktopTest, QuitUnwindsEveryLoopWithItsCodeAfterPostedMessages) {
     Recorder main_events(clock), dialog_events(clock);
-    auto main = ui.CreateWindow(Spec("main"), main_events);
-    auto dialog = ui.CreateWindow(Spec("devcheck"), dialog_events);
+    auto main = ui.CreateWindow(Params("main"), main_events);
+    auto dialog = ui.CreateWindow(Params("devcheck"), dialog_events);
     int inner = -100;
     bool started = false;
     desktop.SetDriver([&] {
@@ -260,7 +260,7 @@ TEST_F(SimDesktopTest, QuitUnwindsEveryLoopWithItsCodeAfterPostedMessages) {
 
 TEST_F(SimDesktopTest, AfterQuitTimeStillPassesButTimersNoLongerFire) {
     Recorder a(clock);
-    auto w = ui.CreateWindow(Spec("main"), a);
+    auto w = ui.CreateWindow(Params("main"), a);
     w->SetTimer(1, 10);
     ui.Quit(0);
     desktop.Wait(100);
@@ -270,8 +270,8 @@ TEST_F(SimDesktopTest, AfterQuitTimeStillPassesButTimersNoLongerFire) {
 
 TEST_F(SimDesktopTest, EndModalDuringAWaitReturnsInTimeAndTheRestOfTheWaitStillPasses) {
     Recorder main_events(clock), dialog_events(clock);
-    auto main = ui.CreateWindow(Spec("main"), main_events);
-    auto dialog = ui.CreateWindow(Spec("devcheck"), dialog_events);
+    auto main = ui.CreateWindow(Params("main"), main_events);
+    auto dialog = ui.CreateWindow(Params("devcheck"), dialog_events);
     dialog_events.on_timer = [&](int) { ui.EndModal(*dialog, 1); };
     dialog->SetTimer(9, 100);
     int64_t returned_at = -1;
@@ -293,7 +293,7 @@ TEST_F(SimDesktopTest, EndModalDuringAWaitReturnsInTimeAndTheRestOfTheWaitStillP
 
 TEST_F(SimDesktopTest, EndModalOnAModelessWindowOnlyHidesIt) {
     Recorder a(clock);
-    auto w = ui.CreateWindow(Spec("reset"), a);
+    auto w = ui.CreateWindow(Params("reset"), a);
     w->Show();
     ui.EndModal(*w, 2);
     EXPECT_FALSE(w->IsVisible());
@@ -304,7 +304,7 @@ TEST_F(SimDesktopTest, EndModalOnAModelessWindowOnlyHidesIt) {
 
 TEST_F(SimDesktopTest, InputToMissingHiddenOrMinimisedWindowsIsLoggedAndDropped) {
     Recorder a(clock);
-    auto w = ui.CreateWindow(Spec("main"), a);
+    auto w = ui.CreateWindow(Params("main"), a);
     EXPECT_FALSE(desktop.Mouse("main", SimDesktop::MouseAction::Down, 1, 1));
     EXPECT_FALSE(desktop.Key("devcheck", WindowCommand::Enter));
     w->Show();
@@ -317,7 +317,7 @@ TEST_F(SimDesktopTest, InputToMissingHiddenOrMinimisedWindowsIsLoggedAndDropped)
 
 TEST_F(SimDesktopTest, PressThatStartsADragMovesTheWindowByThePointerDelta) {
     Recorder a(clock);
-    auto w = ui.CreateWindow(Spec("main", 200, 100), a);
+    auto w = ui.CreateWindow(Params("main", 200, 100), a);
     w->Show();
     a.on_down = [&](int, int) { w->BeginDrag(); };
     const gfx::Rect start = w->GetRect();
@@ -340,7 +340,7 @@ TEST_F(SimDesktopTest, PressThatStartsADragMovesTheWindowByThePointerDelta) {
 
 TEST_F(SimDesktopTest, DragOnlyStartsWhileTheButtonIsDown) {
     Recorder a(clock);
-    auto w = ui.CreateWindow(Spec("main"), a);
+    auto w = ui.CreateWindow(Params("main"), a);
     w->Show();
     w->BeginDrag();
     const gfx::Rect start = w->GetRect();
@@ -353,7 +353,7 @@ TEST_F(SimDesktopTest, DragOnlyStartsWhileTheButtonIsDown) {
 
 TEST_F(SimDesktopTest, TrayEventsReachTheOwnerAndMenuCommandsComeFromTheTrackedMenu) {
     Recorder a(clock);
-    auto w = ui.CreateWindow(Spec("main"), a);
+    auto w = ui.CreateWindow(Params("main"), a);
     auto tray = ui.CreateTrayIcon();
 
     EXPECT_FALSE(desktop.Tray(TrayEvent::LeftDown));  // no icon yet
@@ -391,7 +391,7 @@ TEST_F(SimDesktopTest, TrayEventsReachTheOwnerAndMenuCommandsComeFromTheTrackedM
 
 TEST_F(SimDesktopTest, TrayAddsCanBeMadeToFailAFewTimes) {
     Recorder a(clock);
-    auto w = ui.CreateWindow(Spec("main"), a);
+    auto w = ui.CreateWindow(Params("main"), a);
     auto tray = ui.CreateTrayIcon();
     desktop.FailTrayAdds(2);
     EXPECT_FALSE(tray->Add(*w, 133, 2027, "tip"));
@@ -414,7 +414,7 @@ TEST_F(SimDesktopTest, NamedLockIsHeldOnceAndCanBeMadeToFail) {
 
 TEST_F(SimDesktopTest, PostToWindowOfClassFindsHiddenWindowsByClassOnly) {
     Recorder a(clock);
-    auto w = ui.CreateWindow(Spec("main", 10, 10, "KorvexMivoConfigMain"), a);
+    auto w = ui.CreateWindow(Params("main", 10, 10, "KorvexMivoConfigMain"), a);
     EXPECT_FALSE(ui.PostToWindowOfClass("main", 2028));  // a name or title is no class
     EXPECT_TRUE(ui.PostToWindowOfClass("KorvexMivoConfigMain", 2028));
     EXPECT_TRUE(a.events.empty());  // posted, not sent
@@ -426,7 +426,7 @@ TEST_F(SimDesktopTest, PostToWindowOfClassFindsHiddenWindowsByClassOnly) {
 
 TEST_F(SimDesktopTest, MessagesToADestroyedWindowAreDropped) {
     Recorder a(clock);
-    auto w = ui.CreateWindow(Spec("main"), a);
+    auto w = ui.CreateWindow(Params("main"), a);
     w->PostMessage(2028, 0, 0);
     w->SetTimer(1, 10);
     w.reset();

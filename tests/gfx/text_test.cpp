@@ -50,7 +50,7 @@ TEST_F(TextTest, FamiliesResolveOrFallBackToSansSerif) {
 }
 
 TEST_F(TextTest, MeasureTextCountsATrailingSpaceAsUnderscore) {
-    const FontSpec tahoma{"Tahoma", 8.0f};
+    const FontFace tahoma{"Tahoma", 8.0f};
     const Size a = MeasureText("A", &tahoma, {});
     const Size a_space = MeasureText("A ", &tahoma, {});
     EXPECT_GT(a.cx, 0);
@@ -161,7 +161,7 @@ TEST_F(TextTest, ForeignScriptsRenderWithRealGlyphsNotBoxes) {
 }
 
 TEST_F(TextTest, TextPathPlacement) {
-    const FontSpec times{"Times New Roman", 12.0f};
+    const FontFace times{"Times New Roman", 12.0f};
     const int cy = MeasureText("Mode", &times, {}).cy;
     ASSERT_GT(cy, 10);
 

@@ -56,12 +56,12 @@ protected:
 
     std::unique_ptr<platform::DesktopWindow> Make(Events& events, const std::string& name) {
         events.now = [this] { return rig_.NowMs(); };
-        platform::WindowSpec window_spec;
-        window_spec.name = name;
-        window_spec.title = name;
-        window_spec.class_name = "MivoConformance" + name;
-        window_spec.size = {40, 30};
-        return D().CreateWindow(window_spec, events);
+        platform::WindowParams window_params;
+        window_params.name = name;
+        window_params.title = name;
+        window_params.class_name = "MivoConformance" + name;
+        window_params.size = {40, 30};
+        return D().CreateWindow(window_params, events);
     }
 
     // Runs the loop of `window`; a guard ends every loop after 10 s with kGuardCode, so a rule that

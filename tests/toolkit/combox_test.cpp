@@ -25,7 +25,7 @@ protected:
         scope = std::make_unique<platform::ScopedRun>(s);
         combo = host.Add(std::make_unique<CZylComboxButton>("Left click", 50, 100, 50, 200, 70));
         for (int i = 0; i < 3; ++i) combo->AddMenuItem(kIds[i], kTexts[i]);
-        const FontSpec tahoma{"Tahoma", 8.0f};
+        const FontFace tahoma{"Tahoma", 8.0f};
         h = MeasureText(kTexts[0], &tahoma, gfx::Rect{}).cy + 2;
     }
     // The middle of entry i once the menu is laid out.

@@ -44,20 +44,20 @@ struct Recorder : WindowEvents {
 
 class Win32DesktopTest : public ::testing::Test {
 protected:
-    WindowSpec Spec(const std::string& class_name) {
-        WindowSpec window_spec;
-        window_spec.name = "main";
-        window_spec.title = "Test window";
-        window_spec.class_name = class_name;
-        window_spec.size = {120, 80};
-        return window_spec;
+    WindowParams Params(const std::string& class_name) {
+        WindowParams window_params;
+        window_params.name = "main";
+        window_params.title = "Test window";
+        window_params.class_name = class_name;
+        window_params.size = {120, 80};
+        return window_params;
     }
     Win32Desktop desktop;
     Recorder events;
 };
 
 TEST_F(Win32DesktopTest, PresentsAFrameOfItsSizeAndKeepsItsPosition) {
-    auto window = desktop.CreateWindow(Spec("MivoTestPresent"), events);
+    auto window = desktop.CreateWindow(Params("MivoTestPresent"), events);
     ASSERT_NE(window, nullptr);
     const gfx::Rect rect = window->GetRect();
     EXPECT_EQ(rect.Width(), 120);
@@ -77,13 +77,13 @@ TEST_F(Win32DesktopTest, PresentsAFrameOfItsSizeAndKeepsItsPosition) {
 // An owned window is created with its owner as the popup's owner window, which the system keeps
 // it above: bringing the owner to the top brings the owned window along above it.
 TEST_F(Win32DesktopTest, AnOwnedWindowHasItsOwnerAndStaysAboveIt) {
-    auto owner = desktop.CreateWindow(Spec("MivoTestOwner"), events);
+    auto owner = desktop.CreateWindow(Params("MivoTestOwner"), events);
     ASSERT_NE(owner, nullptr);
     Recorder owned_events;
-    WindowSpec owned_spec = Spec("MivoTestOwned");
-    owned_spec.name = "reset";
-    owned_spec.owner = owner.get();
-    auto owned = desktop.CreateWindow(owned_spec, owned_events);
+    WindowParams owned_params = Params("MivoTestOwned");
+    owned_params.name = "reset";
+    owned_params.owner = owner.get();
+    auto owned = desktop.CreateWindow(owned_params, owned_events);
     ASSERT_NE(owned, nullptr);
     const HWND owner_hwnd = static_cast<HWND>(NativeHandle(*owner));
     const HWND owned_hwnd = static_cast<HWND>(NativeHandle(*owned));
@@ -105,7 +105,7 @@ TEST_F(Win32DesktopTest, AnOwnedWindowHasItsOwnerAndStaysAboveIt) {
 }
 
 TEST_F(Win32DesktopTest, MayShowVetoesEveryWayOfShowing) {
-    auto window = desktop.CreateWindow(Spec("MivoTestVeto"), events);
+    auto window = desktop.CreateWindow(Params("MivoTestVeto"), events);
     ASSERT_NE(window, nullptr);
     events.may_show = false;
     window->Show();
@@ -121,7 +121,7 @@ TEST_F(Win32DesktopTest, MayShowVetoesEveryWayOfShowing) {
 }
 
 TEST_F(Win32DesktopTest, ModalLoopDeliversMessagesTimersAndCommandsUntilEndModal) {
-    auto window = desktop.CreateWindow(Spec("MivoTestModal"), events);
+    auto window = desktop.CreateWindow(Params("MivoTestModal"), events);
     ASSERT_NE(window, nullptr);
     HWND hwnd = static_cast<HWND>(NativeHandle(*window));
     events.then = [&](const std::string& what) {
@@ -145,7 +145,7 @@ TEST_F(Win32DesktopTest, ModalLoopDeliversMessagesTimersAndCommandsUntilEndModal
 // The shell calls the icon's owner back with mouse messages: the window passes on the three it
 // uses as tray events and drops the rest; a posted menu command arrives as WM_COMMAND does.
 TEST_F(Win32DesktopTest, TrayCallbackCarriesTrayEventsAndMenuCommandsArriveAsTheMenusDo) {
-    auto window = desktop.CreateWindow(Spec("MivoTestTray"), events);
+    auto window = desktop.CreateWindow(Params("MivoTestTray"), events);
     ASSERT_NE(window, nullptr);
     HWND hwnd = static_cast<HWND>(NativeHandle(*window));
     auto tray = desktop.CreateTrayIcon();
@@ -167,7 +167,7 @@ TEST_F(Win32DesktopTest, TrayCallbackCarriesTrayEventsAndMenuCommandsArriveAsThe
 }
 
 TEST_F(Win32DesktopTest, MouseAndKeysReachTheEvents) {
-    auto window = desktop.CreateWindow(Spec("MivoTestInput"), events);
+    auto window = desktop.CreateWindow(Params("MivoTestInput"), events);
     ASSERT_NE(window, nullptr);
     HWND hwnd = static_cast<HWND>(NativeHandle(*window));
     SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(12, 34));
@@ -183,7 +183,7 @@ TEST_F(Win32DesktopTest, NamedLockAndPostToAnotherCopysWindow) {
     EXPECT_EQ(desktop.CreateNamedLock(name), LockResult::Acquired);
     EXPECT_EQ(desktop.CreateNamedLock(name), LockResult::AlreadyExists);
 
-    auto window = desktop.CreateWindow(Spec("MivoTestFindMe"), events);
+    auto window = desktop.CreateWindow(Params("MivoTestFindMe"), events);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(desktop.PostToWindowOfClass("MivoTestFindMe", 2028));
     EXPECT_FALSE(desktop.PostToWindowOfClass("MivoTestNobodyHasThisClass", 2028));
@@ -194,7 +194,7 @@ TEST_F(Win32DesktopTest, NamedLockAndPostToAnotherCopysWindow) {
 }
 
 TEST_F(Win32DesktopTest, DeviceChangeArrivesDecoded) {
-    auto window = desktop.CreateWindow(Spec("MivoTestDevice"), events);
+    auto window = desktop.CreateWindow(Params("MivoTestDevice"), events);
     ASSERT_NE(window, nullptr);
     struct {
         DEV_BROADCAST_DEVICEINTERFACE_W header;

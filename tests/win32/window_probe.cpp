@@ -59,12 +59,12 @@ int main(int argc, char** argv) {
         return posted ? 0 : 1;
     }
     Probe probe;
-    platform::WindowSpec window_spec;
-    window_spec.name = "probe";
-    window_spec.title = "Window probe";
-    window_spec.class_name = kClass;
-    window_spec.size = {200, 100};
-    auto window = desktop.CreateWindow(window_spec, probe);
+    platform::WindowParams window_params;
+    window_params.name = "probe";
+    window_params.title = "Window probe";
+    window_params.class_name = kClass;
+    window_params.size = {200, 100};
+    auto window = desktop.CreateWindow(window_params, probe);
     if (!window) return 2;
     probe.desktop = &desktop;
     probe.window = window.get();

@@ -96,11 +96,11 @@ TEST_F(X11Test, AnOwnedWindowIsTransientForItsOwner) {
     Recorder owner_events, owned_events;
     auto owner = MakeWindow(owner_events, {0, 0, 300, 200});
     ASSERT_TRUE(owner);
-    platform::WindowSpec window_spec;
-    window_spec.name = "owned";
-    window_spec.size = {100, 80};
-    window_spec.owner = owner.get();
-    auto owned = desktop_->CreateWindow(window_spec, owned_events);
+    platform::WindowParams window_params;
+    window_params.name = "owned";
+    window_params.size = {100, 80};
+    window_params.owner = owner.get();
+    auto owned = desktop_->CreateWindow(window_params, owned_events);
     ASSERT_TRUE(owned);
     ShowAndSync(*owner);
     ShowAndSync(*owned);

@@ -99,14 +99,14 @@ protected:
 
     std::unique_ptr<platform::DesktopWindow> MakeWindow(Recorder& events, gfx::Rect at, std::string class_name = "MivoTest",
                                                         bool double_clicks = true, uint32_t remote_message = 0) {
-        platform::WindowSpec window_spec;
-        window_spec.name = "test";
-        window_spec.title = "测试 window";
-        window_spec.class_name = std::move(class_name);
-        window_spec.size = {at.Width(), at.Height()};
-        window_spec.double_clicks = double_clicks;
-        window_spec.remote_message = remote_message;
-        auto window = desktop_->CreateWindow(window_spec, events);
+        platform::WindowParams window_params;
+        window_params.name = "test";
+        window_params.title = "测试 window";
+        window_params.class_name = std::move(class_name);
+        window_params.size = {at.Width(), at.Height()};
+        window_params.double_clicks = double_clicks;
+        window_params.remote_message = remote_message;
+        auto window = desktop_->CreateWindow(window_params, events);
         if (window) window->Move(at);
         return window;
     }

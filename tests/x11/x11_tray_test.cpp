@@ -196,11 +196,11 @@ protected:
     // another connection once the menu is on the screen.
     std::vector<std::string> RunMenu(std::function<void(Display* user, ::Window menu, XWindowAttributes at)> act) {
         Recorder events;
-        platform::WindowSpec window_spec;
-        window_spec.name = "owner";
-        window_spec.class_name = "MivoMenuOwner";
-        window_spec.size = {20, 20};
-        auto owner = desktop_->CreateWindow(window_spec, events);
+        platform::WindowParams window_params;
+        window_params.name = "owner";
+        window_params.class_name = "MivoMenuOwner";
+        window_params.size = {20, 20};
+        auto owner = desktop_->CreateWindow(window_params, events);
         auto tray = desktop_->CreateTrayIcon();
         if (!owner || !tray) return {"no window"};
         std::thread driver([&] {
@@ -312,16 +312,16 @@ std::vector<std::string> LoggedScenario(platform::Desktop& inner) {
     platform::ScopedRun reports(platform::Services{.diagnostics = &log});
     platform::LoggedDesktop desktop(inner);
     Recorder main_events, dialog_events;
-    platform::WindowSpec spec;
-    spec.name = spec.title = "main";
-    spec.class_name = "MivoLoggedTest";
-    spec.size = {200, 100};
-    auto main = desktop.CreateWindow(spec, main_events);
-    spec.name = spec.title = "reset";
-    spec.class_name = "MivoLoggedTestDialog";
-    spec.size = {120, 80};
-    spec.owner = main.get();
-    auto dialog = desktop.CreateWindow(spec, dialog_events);
+    platform::WindowParams params;
+    params.name = params.title = "main";
+    params.class_name = "MivoLoggedTest";
+    params.size = {200, 100};
+    auto main = desktop.CreateWindow(params, main_events);
+    params.name = params.title = "reset";
+    params.class_name = "MivoLoggedTestDialog";
+    params.size = {120, 80};
+    params.owner = main.get();
+    auto dialog = desktop.CreateWindow(params, dialog_events);
     auto tray = desktop.CreateTrayIcon();
     if (!main || !dialog || !tray) return {"no window or tray"};
 

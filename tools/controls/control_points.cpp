@@ -13,7 +13,7 @@ namespace {
 const mivo::gfx::Rect* RectOf(const mivo::ctrl::ControlName& c) {
     using mivo::ctrl::ControlWindow;
     if (c.window == ControlWindow::Main) {
-        const mivo::content::CtrlSpec* row = mivo::content::FindControlRow(c.id);
+        const mivo::content::ControlRow* row = mivo::content::FindControlRow(c.id);
         return row ? &row->rect : nullptr;
     }
     const std::span<const mivo::DialogButton> buttons =
