@@ -80,18 +80,18 @@ run() {  # run NAME EXE [ARGS...]: one Windows program under Wine, at most two m
 }
 
 gtest_brief=(--gtest_brief=1)
-run win32_tests bin/win32_tests.exe "${gtest_brief[@]}"
+run platform_win32_tests bin/platform_win32_tests.exe "${gtest_brief[@]}"
 # Our INI reader and writer against Wine's private-profile functions, case by case.
-run win32_ini_tests bin/win32_ini_tests.exe
-for t in base_tests device_tests settings_tests resources_lang_tests; do
+run platform_win32_ini_tests bin/platform_win32_ini_tests.exe
+for t in platform_tests platform_sim_parser_tests base_tests device_tests settings_tests resources_tests cli_tests \
+         toolkit_tests; do
   run "$t" "bin/$t.exe" "${gtest_brief[@]}"
 done
 # Left out on Windows, each for a reason in the test or the core, not in the backend:
 # - the sound copy's link cases: Wine creates no symbolic links;
 # - the sound copy's private folder in a shared temporary folder: it checks POSIX permission bits,
 #   and Windows never asks for that folder (its temporary folder is the user's own).
-run cli_tests bin/cli_tests.exe "${gtest_brief[@]}"
-run toolkit_tests bin/toolkit_tests.exe "${gtest_brief[@]}" \
+run auxiliary_tests bin/auxiliary_tests.exe "${gtest_brief[@]}" \
   "--gtest_filter=-SoundTest.NeverWritesThroughALinkAtTheTargetName:SoundTest.SharedTemporaryFolder*"
 
 # mivoctl on the simulated mouse: the factory profile, then an apply that sends eight reports.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../gfx/graphics_env.h"
+#include "support/graphics_env.h"
 #include "auxiliary/device_check.h"
 #include "auxiliary/reset_dlg.h"
 #include "platform/logged_desktop.h"

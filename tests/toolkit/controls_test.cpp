@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "recording_host.h"
-#include "sim_env.h"
+#include "support/sim_env.h"
 #include "toolkit/zyl_button.h"
 #include "toolkit/zyl_image.h"
 #include "toolkit/zyl_page.h"

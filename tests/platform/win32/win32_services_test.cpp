@@ -29,7 +29,7 @@ TEST(Win32Basic, ClockAdvancesAcrossASleep) {
 TEST(Win32Basic, PathsNameThisProgramAndAnExistingTempFolder) {
     Win32Paths paths;
     const std::filesystem::path exe = paths.ExecutablePath();
-    EXPECT_EQ(exe.filename().string(), "win32_tests.exe");
+    EXPECT_EQ(exe.filename().string(), "platform_win32_tests.exe");
     EXPECT_TRUE(std::filesystem::is_regular_file(exe));
     const std::filesystem::path temp = paths.TempDir();
     ASSERT_FALSE(temp.empty());

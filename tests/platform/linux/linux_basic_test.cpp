@@ -44,7 +44,7 @@ TEST(LinuxBasicTest, LocaleFollowsTheEnvironment) {
 TEST(LinuxBasicTest, PathsNameThisProgramAndTheTempFolder) {
     LinuxPaths paths;
     const std::filesystem::path exe = paths.ExecutablePath();
-    EXPECT_EQ(exe.filename(), "device_tests");
+    EXPECT_EQ(exe.filename(), "platform_linux_tests");
     EXPECT_TRUE(std::filesystem::is_regular_file(exe));
     {
         EnvScope tmp("TMPDIR", "/var/tmp/mivo");

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "auxiliary/sound.h"
-#include "sim_env.h"
+#include "support/sim_env.h"
 
 namespace mivo::test {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "resources/image_io.h"
-#include "graphics_env.h"
+#include "support/graphics_env.h"
 #include "platform/image_codec.h"
 
 using namespace mivo;

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "../gfx/graphics_env.h"
+#include "support/graphics_env.h"
 #include "resources/image_io.h"
 #include "resources/paths.h"
 #include "resources/skin.h"

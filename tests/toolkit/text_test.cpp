@@ -7,7 +7,7 @@
 
 #include "toolkit/text.h"
 #include "gfx/utf8.h"
-#include "graphics_env.h"
+#include "support/graphics_env.h"
 #include "platform/fonts.h"
 
 using namespace mivo;
