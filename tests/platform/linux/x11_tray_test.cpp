@@ -151,8 +151,8 @@ TEST_F(X11Test, TrayIconDocksWithXEmbedAndReportsClicksToItsOwner) {
     EXPECT_FALSE(XGetWindowAttributes(tray_display, icon, &attributes));  // the icon window is gone
 }
 
-// A tray host may size the icon window as it likes (here absurdly large, then to nothing it
-// the server allows): the icon draws at a bounded size and still works.
+// A tray host may size the icon window as it likes (here absurdly large, then back to a usual
+// size): the icon draws at a bounded size and still works.
 TEST_F(X11Test, TrayIconSizeSetByTheHostIsBounded) {
     FakeTray manager;
     ASSERT_TRUE(manager.ok());

@@ -104,20 +104,17 @@ TEST_F(Win32DesktopTest, AnOwnedWindowHasItsOwnerAndStaysAboveIt) {
     EXPECT_LT(owned_at, owner_at);
 }
 
-TEST_F(Win32DesktopTest, MayShowVetoesEveryWayOfShowing) {
+TEST_F(Win32DesktopTest, MayShowVetoesAShowMadeByTheSystemToo) {
     auto window = desktop.CreateWindow(Params("MivoTestVeto"), events);
     ASSERT_NE(window, nullptr);
+    // Our own Show asking MayShow is a rule of every desktop (the conformance suite). Here: showing
+    // past it goes through WM_WINDOWPOSCHANGING, which clears the show flag too.
     events.may_show = false;
-    window->Show();
-    EXPECT_FALSE(window->IsVisible());
-    // Showing past our Show goes through WM_WINDOWPOSCHANGING, which clears the show flag.
     ShowWindow(static_cast<HWND>(NativeHandle(*window)), SW_SHOW);
     EXPECT_FALSE(window->IsVisible());
     events.may_show = true;
-    window->Show();
+    ShowWindow(static_cast<HWND>(NativeHandle(*window)), SW_SHOW);
     EXPECT_TRUE(window->IsVisible());
-    window->Hide();
-    EXPECT_FALSE(window->IsVisible());
 }
 
 TEST_F(Win32DesktopTest, ModalLoopDeliversMessagesTimersAndCommandsUntilEndModal) {
