@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/linux/hid_hidraw.h"
+#include "platform/linux/hidraw_names.h"
 #include "fuzz/require.h"
 
 namespace {
