@@ -185,6 +185,7 @@ int RunMivoConfig(const std::vector<std::string>& args, std::ostream& out, std::
     hooks.hid = &sim.hid;
     hooks.codec = host->services().codec;
     hooks.screenshot_dir = options.screenshot_dir;
+    hooks.memory = platform::ProcessMemoryUse;
     platform::sim::ScriptRunner runner(headless.desktop, sim.log, std::move(script.commands), std::move(hooks));
     const int code = runner.Run([&command_line] { return CMouseConfigApp().Run(command_line); });
 
