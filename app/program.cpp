@@ -169,6 +169,8 @@ int RunMivoConfig(const std::vector<std::string>& args, std::ostream& out, std::
     const std::unique_ptr<platform::System> host = platform::OpenSystem({.graphics = true, .hid = false}, error);
     platform::sim::HeadlessSet headless(host->services());
     platform::sim::SimPlatform& sim = headless.sim();
+    // The lines go to the log file or nowhere; the program never reads them back.
+    sim.log.KeepLines(false);
     if (!options.log.empty() && !sim.log.TeeTo(options.log)) {
         err << "mivo-config: cannot write the log to " << platform::PathToUtf8(options.log) << "\n";
         return 2;
