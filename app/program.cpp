@@ -167,6 +167,8 @@ int RunMivoConfig(const std::vector<std::string>& args, std::ostream& out, std::
     const std::unique_ptr<platform::System> host = platform::OpenSystem({.graphics = true, .hid = false}, error);
     platform::sim::HeadlessSet headless(host->services());
     platform::sim::SimPlatform& sim = headless.sim();
+    // The lines go to the log file or nowhere; the program never reads them back.
+    sim.log.KeepLines(false);
     if (!options.log.empty() && !sim.log.TeeTo(options.log)) {
         err << "mivo-config: cannot write the log to " << platform::PathToUtf8(options.log) << "\n";
         return 2;
@@ -183,6 +185,7 @@ int RunMivoConfig(const std::vector<std::string>& args, std::ostream& out, std::
     hooks.hid = &sim.hid;
     hooks.codec = host->services().codec;
     hooks.screenshot_dir = options.screenshot_dir;
+    hooks.memory = platform::ProcessMemoryUse;
     platform::sim::ScriptRunner runner(headless.desktop, sim.log, std::move(script.commands), std::move(hooks));
     return runner.Run([&command_line] { return CMouseConfigApp().Run(command_line); });
 }

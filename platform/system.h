@@ -1,6 +1,8 @@
 // What a program asks of the system it runs on, and the bundle of services that answers it.
 #pragma once
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,5 +36,15 @@ std::unique_ptr<System> OpenSystem(const SystemRequest& request, std::string& er
 // The program's arguments without its name, in UTF-8: on Windows from the wide command line
 // (main's argv is in the ANSI code page and loses characters outside it), elsewhere argv.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// This process's resident memory, in KiB: now, and the most it has been since it started.
+struct MemoryUse {
+    int64_t resident_kib = 0;
+    int64_t peak_kib = 0;
+};
+
+// Read from the system (Linux: /proc/self/status; Windows: the working set); null where it
+// cannot say. For long runs that must show their memory is flat (the headless `memory` command).
+std::optional<MemoryUse> ProcessMemoryUse();
 
 }  // namespace mivo::platform

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the includes against the layers of docs/layers.md, builds everything and runs the whole
 # test suite, in the normal build and in the sanitizer build (in a virtual X display, which the X11
-# desktop tests need), then the fuzz targets briefly (clang build), then mivo-config on an X11
-# desktop, then the Windows build under Wine where the cross compiler and Wine are installed.
+# desktop tests need), then the fuzz targets briefly (clang build), then a short soak run, then
+# mivo-config on an X11 desktop, then the Windows build under Wine where the cross compiler and Wine
+# are installed.
 # Every stage runs even when an earlier one failed (tests of a build that failed are skipped and
 # counted as failed); each stage's result is printed, the last line gives the real totals, and the
 # exit status is non-zero when anything failed.
@@ -66,6 +67,19 @@ status=0
 stage fuzz tools/fuzz-check.sh || status=$?
 read -r passed failed < <(sed -nE 's/^fuzz check: ([0-9]+) passed, ([0-9]+) failed.*/\1 \2/p' "$logs/fuzz" | tail -1)
 record "fuzz targets" "$status" "${passed:-0}" "${failed:-0}"
+
+# Ten minutes of virtual time of random input (tools/soak.py), in the sanitizer build when there is
+# one (its memory is reported, not judged: the quarantine grows by design).
+status=0
+soak_build=build/default soak_args=()
+if [[ -x build/asan/bin/mivo-config ]]; then soak_build=build/asan soak_args=(--no-memory-check); fi
+if [[ -x $soak_build/bin/mivo-config && -x $soak_build/bin/mivo_soak_script ]]; then
+  stage soak env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    tools/soak.py --build "$soak_build" --minutes 10 --timeout 600 "${soak_args[@]}" || status=$?
+  record "soak ($soak_build, 10 min)" "$status" 0 0
+else
+  record "soak (skipped)" 1 0 0
+fi
 
 status=0
 if [[ -x build/default/bin/mivo-config ]]; then

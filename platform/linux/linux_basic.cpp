@@ -1,10 +1,12 @@
 // Linux clock, paths and locale.
 #include "platform/linux/linux_basic.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <string>
 #include <cstdlib>
@@ -67,4 +69,56 @@ uint16_t LinuxLocale::UserDefaultLangId() {
     return LangIdFromEnvironment(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
 }
 
+namespace {
+
+// The number after "<key>:" on its own line, in kB ("VmRSS:\t  1234 kB").
+std::optional<int64_t> StatusField(std::string_view status, std::string_view key) {
+    size_t at = 0;
+    while (at < status.size()) {
+        size_t end = status.find('\n', at);
+        if (end == std::string_view::npos) end = status.size();
+        std::string_view line = status.substr(at, end - at);
+        at = end + 1;
+        if (line.size() <= key.size() || line.substr(0, key.size()) != key || line[key.size()] != ':') continue;
+        line.remove_prefix(key.size() + 1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        int64_t value = -1;
+        auto [rest, ec] = std::from_chars(line.data(), line.data() + line.size(), value);
+        if (ec != std::errc() || value < 0 || std::string_view(rest, line.data() + line.size() - rest) != " kB") {
+            return std::nullopt;
+        }
+        return value;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<MemoryUse> ParseStatusMemory(std::string_view status) {
+    const auto resident = StatusField(status, "VmRSS");
+    const auto peak = StatusField(status, "VmHWM");
+    if (!resident || !peak) return std::nullopt;
+    return MemoryUse{*resident, *peak};
+}
+
 }  // namespace mivo::platform::linux_backend
+
+namespace mivo::platform {
+
+std::optional<MemoryUse> ProcessMemoryUse() {
+    // The file is a few kilobytes; what does not fit in the buffer is not read.
+    char buffer[16384];
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    size_t size = 0;
+    while (size < sizeof buffer) {
+        const ssize_t n = ::read(fd, buffer + size, sizeof buffer - size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        size += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return linux_backend::ParseStatusMemory(std::string_view(buffer, size));
+}
+
+}  // namespace mivo::platform

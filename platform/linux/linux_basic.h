@@ -1,8 +1,12 @@
 // Linux clock, paths and locale: the services every program needs before any window or device.
 #pragma once
+#include <optional>
+#include <string_view>
+
 #include "platform/clock.h"
 #include "platform/locale.h"
 #include "platform/paths.h"
+#include "platform/system.h"
 
 namespace mivo::platform::linux_backend {
 
@@ -33,5 +37,9 @@ class LinuxLocale final : public Locale {
 public:
     uint16_t UserDefaultLangId() override;
 };
+
+// The VmRSS (now) and VmHWM (peak) lines of a /proc/<pid>/status text, in KiB; null unless both
+// are there and well formed.
+std::optional<MemoryUse> ParseStatusMemory(std::string_view status);
 
 }  // namespace mivo::platform::linux_backend

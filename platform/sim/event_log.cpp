@@ -8,7 +8,7 @@ namespace mivo::platform::sim {
 void EventLog::Event(std::string_view name, std::string_view args) {
     std::string line = EventLine(clock_.Now(), name, args);
     tee_.WriteLine(line);
-    lines_.push_back(std::move(line));
+    if (keep_) lines_.push_back(std::move(line));
 }
 
 std::vector<std::string> EventLog::Lines(std::string_view name) const {

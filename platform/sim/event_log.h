@@ -26,10 +26,14 @@ public:
 
     // Also writes every line, as it happens, to this file ("-" or "/dev/stdout" for standard output).
     bool TeeTo(const std::filesystem::path& file);
+    // Whether Lines() gathers the lines (it does unless told otherwise). A program that never reads
+    // them turns this off: kept, they grow without end over a long run.
+    void KeepLines(bool keep) { keep_ = keep; }
 
 private:
     Clock& clock_;
     std::vector<std::string> lines_;
+    bool keep_ = true;
     LogFile tee_;
 };
 

@@ -82,6 +82,9 @@ void ScriptRunner::Perform(const ScriptCommand& c) {
         case ScriptOp::Screenshot:
             Screenshot(c);
             break;
+        case ScriptOp::Memory:
+            Memory();
+            break;
     }
 }
 
@@ -131,6 +134,15 @@ void ScriptRunner::MouseCommand(const ScriptCommand& c) {
             break;
         case MouseOp::Version: bus.SetVersion(static_cast<uint16_t>(c.value)); break;
     }
+}
+
+void ScriptRunner::Memory() {
+    const std::optional<MemoryUse> use = hooks_.memory ? hooks_.memory() : std::nullopt;
+    if (!use) {
+        Log("memory.unavailable", {});
+        return;
+    }
+    Log("memory", std::to_string(use->resident_kib) + " " + std::to_string(use->peak_kib));
 }
 
 void ScriptRunner::Screenshot(const ScriptCommand& c) {

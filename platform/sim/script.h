@@ -13,6 +13,7 @@
 #include "platform/diagnostics.h"
 #include "platform/sim/script_parser.h"
 #include "platform/sim/sim_desktop.h"
+#include "platform/system.h"
 
 namespace mivo::platform {
 class ImageCodec;
@@ -33,6 +34,9 @@ struct ScriptHooks {
     ImageCodec* codec = nullptr;
     // Where screenshots go; empty: the current directory. Created when missing.
     std::filesystem::path screenshot_dir;
+    // The process's memory for "memory" (platform::ProcessMemoryUse); without it, or when it
+    // gives nothing, the command is logged as unavailable.
+    std::function<std::optional<MemoryUse>()> memory;
 };
 
 // Runs a parsed script as the desktop's input. Each command is logged as "script <line> <text>"
@@ -59,6 +63,7 @@ private:
     void Pointer(const ScriptCommand& command);
     void MouseCommand(const ScriptCommand& command);
     void Screenshot(const ScriptCommand& command);
+    void Memory();
     void Log(std::string_view name, const std::string& args);
 
     SimDesktop& desktop_;

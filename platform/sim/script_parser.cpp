@@ -122,6 +122,11 @@ std::optional<std::string> ParseLine(const std::vector<std::string_view>& t, Scr
         c.op = ScriptOp::SecondCopy;
         return std::nullopt;
     }
+    if (verb == "memory") {
+        if (auto e = want(0, "no arguments")) return e;
+        c.op = ScriptOp::Memory;
+        return std::nullopt;
+    }
     if (verb == "mouse") {
         c.op = ScriptOp::Mouse;
         if (args == 0) return "'mouse' takes unplug|plug|dpi-button|refuse CODE|refuse none|version N";

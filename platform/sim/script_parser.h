@@ -25,6 +25,7 @@ enum class ScriptOp {
     SecondCopy,  // second-copy
     Mouse,       // mouse unplug|plug|dpi-button|refuse CODE|refuse none|version N
     Screenshot,  // screenshot W NAME
+    Memory,      // memory
 };
 
 enum class MouseOp { Unplug, Plug, DpiButton, Refuse, RefuseNone, Version };

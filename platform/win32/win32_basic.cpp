@@ -1,7 +1,11 @@
 // Windows clock, paths and locale.
 #include "platform/win32/win32_basic.h"
 
+#include "platform/system.h"
+
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
 #include <string>
 
@@ -39,3 +43,17 @@ bool Win32Paths::TempDirIsShared() { return false; }
 uint16_t Win32Locale::UserDefaultLangId() { return GetUserDefaultLangID(); }
 
 }  // namespace mivo::platform::win32
+
+namespace mivo::platform {
+
+// The working set is what Windows calls the resident memory; kernel32 exports the call, so no
+// extra library is linked.
+std::optional<MemoryUse> ProcessMemoryUse() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return std::nullopt;
+    return MemoryUse{static_cast<int64_t>(counters.WorkingSetSize / 1024),
+                     static_cast<int64_t>(counters.PeakWorkingSetSize / 1024)};
+}
+
+}  // namespace mivo::platform

@@ -335,6 +335,26 @@ TEST(Program, ScriptErrorsStopBeforeAnythingRuns) {
     EXPECT_TRUE(r.log.empty());
 }
 
+// A long headless run keeps none of its log in memory (the log file takes the lines): half a day
+// of polling leaves the resident size where it was. Under the address sanitizer freed memory waits
+// in quarantine, so the resident size tells nothing there.
+TEST(Program, LongRunKeepsItsMemoryFlat) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "resident size under the address sanitizer includes its quarantine";
+#endif
+    Program p;
+    const RunResult r = p.Run("wait 60000\nmemory\nwait 43200000\nmemory\n");
+    ASSERT_EQ(r.code, 0);
+    std::vector<long long> resident;
+    for (const std::string& line : r.log) {
+        long long now = 0, peak = 0;
+        if (std::sscanf(line.c_str(), "memory %lld %lld", &now, &peak) == 2) resident.push_back(now);
+    }
+    ASSERT_EQ(resident.size(), 2u);
+    // About 60 000 log lines: kept in memory they take several megabytes.
+    EXPECT_LT(resident[1] - resident[0], 2048) << resident[0] << " KiB, then " << resident[1] << " KiB";
+}
+
 TEST(ProgramOptions, OurOptionsLeaveTheCommandLine) {
     ProgramOptions o;
     ASSERT_FALSE(ParseProgramOptions({"--headless", "silent", "--lang-id=0x0804", "--simulate=absent"}, o));

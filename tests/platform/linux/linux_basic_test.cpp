@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -122,6 +124,47 @@ TEST(LinuxBasicTest, SoundCopyFolderIsTheUsersOwnPrivateFolder) {
         EXPECT_FALSE(fs::exists(own / "TempFiles"));
     }
     fs::remove_all(dir);
+}
+
+TEST(LinuxBasicTest, StatusMemoryTakesVmRssAndVmHwmInKib) {
+    struct Case {
+        const char* text;
+        std::optional<int64_t> resident, peak;
+    };
+    const Case cases[] = {
+        {"Name:\tx\nVmHWM:\t   2048 kB\nVmRSS:\t   1024 kB\nThreads:\t1\n", 1024, 2048},
+        {"VmRSS:\t1 kB\nVmHWM:\t3 kB", 1, 3},         // no final newline
+        {"VmRSS:\t1024 kB\n", std::nullopt, std::nullopt},  // no peak
+        {"VmRSS:\t-5 kB\nVmHWM:\t3 kB\n", std::nullopt, std::nullopt},
+        {"VmRSS:\t12 MB\nVmHWM:\t3 kB\n", std::nullopt, std::nullopt},
+        {"VmRSS:\t99999999999999999999999 kB\nVmHWM:\t3 kB\n", std::nullopt, std::nullopt},
+        {"XVmRSS:\t5 kB\nVmRSSx:\t6 kB\nVmHWM:\t3 kB\n", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<MemoryUse> use = ParseStatusMemory(c.text);
+        ASSERT_EQ(use.has_value(), c.resident.has_value());
+        if (!use) continue;
+        EXPECT_EQ(use->resident_kib, *c.resident);
+        EXPECT_EQ(use->peak_kib, *c.peak);
+    }
+}
+
+TEST(LinuxBasicTest, ProcessMemoryPeakFollowsMemoryTouched) {
+    const std::optional<MemoryUse> before = ProcessMemoryUse();
+    ASSERT_TRUE(before.has_value());
+    EXPECT_GT(before->resident_kib, 0);
+    EXPECT_GE(before->peak_kib, before->resident_kib);
+    // 64 MiB more than the peak so far, every page written so that it is resident.
+    const size_t bytes = static_cast<size_t>(before->peak_kib) * 1024 + (64u << 20);
+    std::unique_ptr<char[]> block(new char[bytes]);
+    std::memset(block.get(), 1, bytes);
+    const std::optional<MemoryUse> after = ProcessMemoryUse();
+    ASSERT_TRUE(after.has_value());
+    EXPECT_GE(after->peak_kib, before->peak_kib + 64 * 1024);
+    EXPECT_GE(after->resident_kib, static_cast<int64_t>(bytes / 1024));
+    EXPECT_EQ(block[bytes - 1], 1);
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ TEST(ScriptParse, BadLineNamesItsLineAndNothingRuns) {
         {"tray middle", "unknown tray event 'middle'"},
         {"menu quit", "unknown menu command 'quit'"},
         {"second-copy now", "takes no arguments"},
+        {"memory now", "'memory' takes no arguments"},
         {"mouse", "'mouse' takes"},
         {"mouse wiggle", "unknown mouse action 'wiggle'"},
         {"mouse unplug now", "takes no more arguments"},

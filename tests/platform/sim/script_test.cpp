@@ -250,12 +250,29 @@ TEST_F(ScriptRunTest, MouseCommandsActOnTheSimulatedBus) {
 }
 
 TEST_F(ScriptRunTest, CommandsWithoutTheirHookAreLoggedAsUnavailable) {
-    auto parsed = ParseScript("mouse unplug\nsecond-copy\n");
+    auto parsed = ParseScript("mouse unplug\nsecond-copy\nmemory\n");
     ScriptRunner runner(desktop, log, std::move(parsed.commands), ScriptHooks{});
+    runner.Step();
     runner.Step();
     runner.Step();
     EXPECT_EQ(Lines("mouse.unavailable"), (std::vector<std::string>{"mouse unplug"}));
     EXPECT_EQ(Lines("second-copy.unavailable").size(), 1u);
+    EXPECT_EQ(Lines("memory.unavailable").size(), 1u);
+}
+
+TEST_F(ScriptRunTest, MemoryLogsResidentAndPeakOrUnavailableWhenTheSystemCannotSay) {
+    auto parsed = ParseScript("memory\nmemory\n");
+    ASSERT_FALSE(parsed.error);
+    std::vector<std::optional<MemoryUse>> answers = {MemoryUse{1234, 5678}, std::nullopt};
+    size_t asked = 0;
+    ScriptHooks hooks;
+    hooks.memory = [&]() { return answers.at(asked++); };
+    ScriptRunner runner(desktop, log, std::move(parsed.commands), hooks);
+    runner.Step();
+    runner.Step();
+    EXPECT_EQ(asked, 2u);
+    EXPECT_EQ(Lines("memory"), (std::vector<std::string>{"1234 5678"}));
+    EXPECT_EQ(Lines("memory.unavailable").size(), 1u);
 }
 
 }  // namespace
