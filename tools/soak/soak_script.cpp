@@ -15,7 +15,7 @@
 namespace {
 
 using mivo::content::CtrlKind;
-using mivo::content::CtrlSpec;
+using mivo::content::ControlRow;
 using mivo::gfx::Rect;
 
 // Commands a refusal may name: the eight reports of an apply and the dpi poll's request.
@@ -71,23 +71,23 @@ private:
     int XIn(const Rect& r) { return Between(r.left, r.right - 1); }
     int YIn(const Rect& r) { return Between(r.top, r.bottom - 1); }
 
-    std::span<const CtrlSpec> PageControls() const {
+    std::span<const ControlRow> PageControls() const {
         switch (page_) {
             case 1: return mivo::content::AdvancedPageControls();
             case 2: return mivo::content::SupportPageControls();
             default: return mivo::content::MainPageControls();
         }
     }
-    const CtrlSpec& Pick(std::span<const CtrlSpec> table) { return table[Below(table.size())]; }
-    const CtrlSpec* Frame(int id) { return mivo::content::FindControlRow(id); }
+    const ControlRow& Pick(std::span<const ControlRow> table) { return table[Below(table.size())]; }
+    const ControlRow* Frame(int id) { return mivo::content::FindControlRow(id); }
     void ClickCentre(const Rect& r, const char* window = "main") {
         Pointer("click", window, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
     }
     // Controls of the current page of one kind; switches to a page that has some when this one has none.
-    std::vector<const CtrlSpec*> OfKind(CtrlKind kind) {
+    std::vector<const ControlRow*> OfKind(CtrlKind kind) {
         for (int tries = 0; tries < 3; ++tries) {
-            std::vector<const CtrlSpec*> found;
-            for (const CtrlSpec& c : PageControls()) {
+            std::vector<const ControlRow*> found;
+            for (const ControlRow& c : PageControls()) {
                 if (c.kind == kind) found.push_back(&c);
             }
             if (!found.empty()) return found;
@@ -106,13 +106,13 @@ private:
         ClickCentre(mivo::kResetButtons[Below(std::size(mivo::kResetButtons))].rect, "reset");
     }
     void ClickPageControl() {
-        const CtrlSpec& c = Pick(PageControls());
+        const ControlRow& c = Pick(PageControls());
         Pointer("click", "main", XIn(c.rect), YIn(c.rect));
         if (c.id == mivo::ctrl::kResetButton) AnswerReset();
     }
     void Hover() {
         if (Chance(70)) {
-            const CtrlSpec& c = Pick(PageControls());
+            const ControlRow& c = Pick(PageControls());
             Pointer("move", "main", XIn(c.rect), YIn(c.rect));
         } else {
             Pointer("move", "main", Between(0, 799), Between(0, 499));
@@ -205,7 +205,7 @@ private:
         if (roll < 88) {
             // The reset button is on one page only.
             for (int p = 0; p < 3; ++p) {
-                for (const CtrlSpec& c : PageControls()) {
+                for (const ControlRow& c : PageControls()) {
                     if (c.id == mivo::ctrl::kResetButton) {
                         ClickCentre(c.rect);
                         return AnswerReset();
