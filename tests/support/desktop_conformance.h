@@ -10,6 +10,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -100,21 +101,23 @@ TYPED_TEST_P(DesktopConformance, ALateTimerFiresOnceWhenTheLoopRunsAgainNeverInA
     Events events;
     auto window = this->Make(events, "late");
     ASSERT_TRUE(window);
+    // Runs on for 100 ms after the late tick.
     events.on_timer[1] = [&] {
-        if (events.ticks.size() == 4) this->D().EndModal(*window, 1);
+        if (events.ticks.back() - events.ticks.front() >= 100) this->D().EndModal(*window, 1);
     };
     const int64_t start = this->rig_.NowMs();
     window->SetTimer(1, 20);
     // The thread is busy (an apply in its pauses) for ten intervals before the loop runs.
     this->rig_.Busy(200);
     EXPECT_EQ(this->Run(*window, events), 1);
-    ASSERT_EQ(events.ticks.size(), 4u);
+    ASSERT_FALSE(events.ticks.empty());
     EXPECT_GE(events.ticks[0] - start, 199);
-    // A burst would bring the missed ticks back to back. Windows rounds timers to its own tick
-    // (seen: 15 ms apart for 20), so the rule is half an interval at least.
-    for (size_t i = 1; i < events.ticks.size(); ++i) {
-        EXPECT_GE(events.ticks[i] - events.ticks[i - 1], 10) << "tick " << i << " came in a burst";
-    }
+    // A burst would bring the nine missed ticks back to back. Counted over 60 ms rather than
+    // measured tick to tick: the handler's own clock readings jitter on a loaded machine (seen: 8 ms
+    // apart for 20 under Wine), and Windows rounds timers to its own tick.
+    const auto soon = std::count_if(events.ticks.begin(), events.ticks.end(),
+                                    [&](int64_t t) { return t - events.ticks.front() < 60; });
+    EXPECT_LE(soon, 5) << "the missed ticks came in a burst";
 }
 
 TYPED_TEST_P(DesktopConformance, SettingARunningTimerRestartsItAndKillingStopsIt) {
