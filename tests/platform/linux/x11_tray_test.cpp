@@ -110,22 +110,45 @@ TEST_F(X11Test, TrayAddFailsWithoutATrayManager) {
     EXPECT_FALSE(tray->Delete());
 }
 
-TEST_F(X11Test, TrayIconDocksWithXEmbedAndReportsClicksToItsOwner) {
-    FakeTray manager;
-    ASSERT_TRUE(manager.ok());
+// An icon added for a small window while a fake tray host runs, docked in that host.
+class DockedIconTest : public X11Test {
+protected:
+    void Dock(const char* tip) {
+        // Made here, once SetUp holds a connection: the server may be resetting before that.
+        host_ = std::make_unique<FakeTray>();
+        ASSERT_TRUE(host_->ok());
+        window = MakeWindow(events, {0, 0, 10, 10});
+        tray = desktop_->CreateTrayIcon();
+        ASSERT_TRUE(window && tray);
+        ASSERT_TRUE(tray->Add(*window, 133, kCallback, tip));
+        icon = host_->WaitForDock();
+        ASSERT_NE(icon, 0u);
+    }
+    FakeTray& Host() { return *host_; }
+    // The icon and its window go before the desktop they belong to.
+    void TearDown() override {
+        tray.reset();
+        window.reset();
+        host_.reset();
+        X11Test::TearDown();
+    }
     Recorder events;
-    auto window = MakeWindow(events, {0, 0, 10, 10});
-    auto tray = desktop_->CreateTrayIcon();
-    ASSERT_TRUE(window && tray);
-    ASSERT_TRUE(tray->Add(*window, 133, kCallback, "岚隼 米沃"));
-    const ::Window icon = manager.WaitForDock();
-    ASSERT_NE(icon, 0u);
+    std::unique_ptr<platform::DesktopWindow> window;
+    std::unique_ptr<platform::TrayIcon> tray;
+    ::Window icon = 0;
+
+private:
+    std::unique_ptr<FakeTray> host_;
+};
+
+TEST_F(DockedIconTest, TrayIconDocksWithXEmbedAndReportsClicksToItsOwner) {
+    ASSERT_NO_FATAL_FAILURE(Dock("岚隼 米沃"));
 
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    Display* tray_display = manager.display();
+    Display* tray_display = Host().display();
     ASSERT_EQ(XGetWindowProperty(tray_display, icon, XInternAtom(tray_display, "_XEMBED_INFO", False), 0, 2, False,
                                  AnyPropertyType, &type, &format, &count, &after, &data), Success);
     ASSERT_TRUE(data);
@@ -134,12 +157,12 @@ TEST_F(X11Test, TrayIconDocksWithXEmbedAndReportsClicksToItsOwner) {
     XFree(data);
 
     // Left, left again at once (a double click), then right; a later left is a plain press.
-    manager.Embed(icon, 40, 40);
-    manager.Press(45, 45, Button1);
-    manager.Press(45, 45, Button1);
-    manager.Press(45, 45, Button3);
+    Host().Embed(icon, 40, 40);
+    Host().Press(45, 45, Button1);
+    Host().Press(45, 45, Button1);
+    Host().Press(45, 45, Button3);
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    manager.Press(45, 45, Button1);
+    Host().Press(45, 45, Button1);
     RunFor(*window, events, 150);
     // The TrayEvent in lparam: left press 1, double click 2, right press 3.
     EXPECT_EQ(events.lines, (std::vector<std::string>{"msg 2027 133 1", "msg 2027 133 2", "msg 2027 133 3",
@@ -153,23 +176,15 @@ TEST_F(X11Test, TrayIconDocksWithXEmbedAndReportsClicksToItsOwner) {
 
 // A tray host may size the icon window as it likes (here absurdly large, then back to a usual
 // size): the icon draws at a bounded size and still works.
-TEST_F(X11Test, TrayIconSizeSetByTheHostIsBounded) {
-    FakeTray manager;
-    ASSERT_TRUE(manager.ok());
-    Recorder events;
-    auto window = MakeWindow(events, {0, 0, 10, 10});
-    auto tray = desktop_->CreateTrayIcon();
-    ASSERT_TRUE(window && tray);
-    ASSERT_TRUE(tray->Add(*window, 133, kCallback, "tip"));
-    const ::Window icon = manager.WaitForDock();
-    ASSERT_NE(icon, 0u);
-    Display* host = manager.display();
+TEST_F(DockedIconTest, TrayIconSizeSetByTheHostIsBounded) {
+    ASSERT_NO_FATAL_FAILURE(Dock("tip"));
+    Display* host = Host().display();
     XResizeWindow(host, icon, 30000, 30000);
     XSync(host, False);
     RunFor(*window, events, 100);
     XResizeWindow(host, icon, 24, 24);
-    manager.Embed(icon, 40, 40);
-    manager.Press(45, 45, Button1);
+    Host().Embed(icon, 40, 40);
+    Host().Press(45, 45, Button1);
     const auto start = std::chrono::steady_clock::now();
     RunFor(*window, events, 150);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
