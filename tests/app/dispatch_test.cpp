@@ -22,6 +22,7 @@
 #include "toolkit/zyl_image.h"
 #include "toolkit/zyl_slider.h"
 #include "support/settings_fixtures.h"
+#include "support/unplug_clock.h"
 
 namespace mivo {
 namespace {
@@ -245,6 +246,102 @@ TEST_F(Dispatch, ApplyWithoutTheMouseSendsNothingAndFreesTheButton) {
         [&](CMouseConfigDlg& dlg) { EXPECT_EQ(dlg.FindCtrl(kApplyButton)->m_bEnabled, 1); },
     }, "");
 }
+
+// The mouse fails at each of the eight reports of an apply from the window's Apply, by refusing it
+// or by being unplugged in the pause before it: nothing goes after it, the apply ends with the
+// button free again and the profile as the window shows it, and the poll and a new apply work once
+// the mouse is back.
+struct ApplyFault {
+    size_t step;  // index in the factory reports
+    bool unplug;  // false: the mouse refuses the report
+};
+
+class ApplyFaults : public Dispatch, public ::testing::WithParamInterface<ApplyFault> {
+public:
+    ApplyFaults() {
+        platform::Services s = env.services();
+        s.clock = &clock;
+        env.Install(s);
+    }
+    test::UnplugClock clock{env.sim().clock, env.sim().hid};
+};
+
+TEST_P(ApplyFaults, NothingGoesAfterTheFaultAndTheWindowRecovers) {
+    const ApplyFault fault = GetParam();
+    const std::string bytes = test::kFactoryReports[fault.step].bytes;
+    const uint8_t command = static_cast<uint8_t>(std::stoi(bytes.substr(3, 2), nullptr, 16));
+    ASSERT_TRUE(SaveProfile(ProfilePath(), DefaultSettings));
+    int64_t clicked = 0;
+    int64_t back = 0;
+    Run({
+        [&](CMouseConfigDlg& dlg) {
+            // A change that is only on screen, so the profile must follow the window.
+            ClickCtrl(dlg, ctrl::kRate125);
+            env.sim().log.Clear();
+            clicked = Now();
+            if (fault.unplug) clock.UnplugAt(clicked + 400 + test::kFactoryReports[fault.step].after_ms);
+            else env.sim().hid.RefuseCommand(command);
+            ClickCtrl(dlg, kApplyButton);
+        },
+        [&](CMouseConfigDlg& dlg) {
+            // A refused report is the last one sent. The removal closes the link at once, so the
+            // report due after the unplug is never tried.
+            const std::vector<Line> sent = SettingsReports(clicked);
+            const size_t expected = fault.unplug ? fault.step : fault.step + 1;
+            EXPECT_EQ(sent.size(), expected) << "nothing after the fault";
+            for (size_t i = 0; i < std::min(sent.size(), expected); ++i) {
+                EXPECT_EQ(sent[i].text.substr(0, 5), std::string(test::kFactoryReports[i].bytes).substr(0, 5)) << i;
+            }
+            const std::vector<Line> refused = Events("hid.refused", clicked);
+            if (fault.unplug) {
+                EXPECT_TRUE(refused.empty());
+                EXPECT_EQ(Events("hid.unplug", clicked).size(), 1u);
+            } else {
+                ASSERT_EQ(refused.size(), 1u);
+                EXPECT_EQ(refused[0].text, bytes.substr(3, 2) + " command");
+            }
+            EXPECT_EQ(Events("device.stopped", clicked).size(), 1u);
+            EXPECT_EQ(dlg.m_apply.ApplyBusy, 0);
+            EXPECT_EQ(dlg.m_apply.ApplyDone, 0);
+            MouseSettings saved;
+            LoadProfile(ProfilePath(), saved);
+            EXPECT_EQ(saved, dlg.m_settings);
+            EXPECT_EQ(saved.PollingRate, 125);
+            desktop.Wait(60);
+        },
+        [&](CMouseConfigDlg& dlg) {
+            EXPECT_EQ(dlg.FindCtrl(kApplyButton)->m_bEnabled, 1) << "the apply has ended";
+            EXPECT_FALSE(desktop.FindWindow("main")->TimerInterval(kApplyTimerId).has_value());
+            if (fault.unplug) env.sim().hid.Plug();
+            else env.sim().hid.RefuseCommand(command, false);
+            back = Now();
+            desktop.Wait(700);
+        },
+        [&](CMouseConfigDlg& dlg) {
+            EXPECT_FALSE(Events("hid.get", back).empty()) << "the poll goes on";
+            dlg.ShowMain();
+            const int64_t again = Now();
+            ClickCtrl(dlg, kApplyButton);
+            EXPECT_EQ(SettingsReports(again).size(), 8u) << "a new apply goes through";
+            EXPECT_EQ(dlg.m_apply.ApplyDone, 1);
+            EXPECT_EQ(env.sim().hid.Mouse().rate_code, 3) << "125 Hz reached the mouse";
+        },
+    });
+}
+
+std::vector<ApplyFault> AllApplyFaults() {
+    std::vector<ApplyFault> all;
+    for (bool unplug : {false, true}) {
+        for (size_t step = 0; step < test::kFactoryReports.size(); ++step) all.push_back({step, unplug});
+    }
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryReport, ApplyFaults, ::testing::ValuesIn(AllApplyFaults()),
+                         [](const ::testing::TestParamInfo<ApplyFault>& info) {
+                             return std::string(info.param.unplug ? "Unplugged" : "Refused") + "At" +
+                                    std::string(test::kFactoryReports[info.param.step].bytes).substr(3, 2);
+                         });
 
 TEST_F(Dispatch, PollFollowsTheMouseAndForceShowsAgain) {
     Run({
