@@ -13,7 +13,9 @@
 #include "cli/mivoctl.h"
 #include "platform/sim/sim_platform.h"
 #include "platform/system.h"
+#include "settings/profile.h"
 #include "support/settings_fixtures.h"
+#include "support/unplug_clock.h"
 
 namespace mivo::cli {
 namespace {
@@ -264,6 +266,78 @@ TEST_F(MivoctlTest, WatchFollowsUnplugAndPlug) {
     const Outcome o = Run({"watch", "--polls", "3"});
     EXPECT_EQ(o.out, "+0 ms: no mouse\n");  // said once, not at every poll
     EXPECT_EQ(sim.log.Lines("hid.get").size(), 0u);
+}
+
+// The sim's services with a clock that can unplug the mouse in the middle of an apply.
+class UnplugHost final : public platform::System {
+public:
+    explicit UnplugHost(platform::sim::SimPlatform& parts) : parts_(parts), clock(parts.clock, parts.hid) {}
+    platform::Services services() override {
+        platform::Services s = parts_.services();
+        s.clock = &clock;
+        return s;
+    }
+    const char* name() const override { return "TestOS"; }
+
+private:
+    platform::sim::SimPlatform& parts_;
+
+public:
+    test::UnplugClock clock;
+};
+
+// `mivoctl apply` with the mouse refusing each of the eight reports in turn, or unplugged in the
+// pause before it: exit 1 naming the report, nothing sent after it, the profile as set, and the
+// dpi read and a new apply work once the mouse is back.
+TEST_F(MivoctlTest, ApplyStopsAtEachRefusedOrUnpluggedReport) {
+    for (bool unplug : {false, true}) {
+        for (size_t step = 0; step < test::kFactoryReports.size(); ++step) {
+            SCOPED_TRACE(std::string(unplug ? "unplugged at " : "refused ") + test::kFactoryReports[step].bytes);
+            platform::sim::SimPlatform parts;
+            UnplugHost host(parts);
+            auto run = [&](std::vector<std::string> args) {
+                args.insert(args.begin(), {"--data-dir", dir.string()});
+                std::ostringstream out, err;
+                const int rc = RunMivoctl(args, out, err, nullptr, &host);
+                return Outcome{rc, out.str(), err.str()};
+            };
+            fs::remove(profile);
+            ASSERT_EQ(run({"set", "PollingRate=125"}).rc, 0);
+            MouseSettings before;
+            LoadProfile(profile, before);
+
+            const std::string bytes = test::kFactoryReports[step].bytes;
+            const uint8_t command = static_cast<uint8_t>(std::stoi(bytes.substr(3, 2), nullptr, 16));
+            parts.log.Clear();
+            const int64_t start = parts.clock.Now();
+            if (unplug) host.clock.UnplugAt(start + 400 + test::kFactoryReports[step].after_ms);
+            else parts.hid.RefuseCommand(command);
+            Outcome o = run({"apply"});
+            EXPECT_EQ(o.rc, 1);
+            EXPECT_NE(o.err.find("refused report 0x" + bytes.substr(3, 2)), std::string::npos) << o.err;
+            const auto sets = parts.log.Lines("hid.set");
+            ASSERT_EQ(sets.size(), step + 1) << "nothing after the failed report";
+            EXPECT_NE(sets.back().find(bytes.substr(0, 5)), std::string::npos) << sets.back();
+            const auto refused = parts.log.Lines("hid.refused");
+            ASSERT_EQ(refused.size(), 1u);
+            EXPECT_NE(refused[0].find(unplug ? " unplugged" : " command"), std::string::npos) << refused[0];
+            MouseSettings after;
+            LoadProfile(profile, after);
+            EXPECT_EQ(after, before);
+            EXPECT_EQ(after.PollingRate, 125);
+
+            if (unplug) parts.hid.Plug();
+            else parts.hid.RefuseCommand(command, false);
+            parts.log.Clear();
+            o = run({"dpi"});
+            EXPECT_EQ(o.rc, 0) << o.err;
+            EXPECT_FALSE(parts.log.Lines("hid.get").empty());
+            o = run({"apply"});
+            EXPECT_EQ(o.rc, 0) << o.err;
+            EXPECT_EQ(parts.log.Lines("hid.set").size(), 1u + 8u) << "the dpi query and the eight reports";
+            EXPECT_EQ(parts.hid.Mouse().rate_code, 3);
+        }
+    }
 }
 
 // The help of set comes from the key table: every key is named once, with the values it allows.
