@@ -23,6 +23,7 @@
 #include "toolkit/zyl_slider.h"
 #include "support/settings_fixtures.h"
 #include "support/unplug_clock.h"
+#include "support/writes_blocked.h"
 
 namespace mivo {
 namespace {
@@ -100,6 +101,11 @@ public:
             }
         }
         return shown;
+    }
+
+    static std::string Slurp(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
     std::string ProfileValue(const char* key) {
@@ -342,6 +348,50 @@ INSTANTIATE_TEST_SUITE_P(EveryReport, ApplyFaults, ::testing::ValuesIn(AllApplyF
                              return std::string(info.param.unplug ? "Unplugged" : "Refused") + "At" +
                                     std::string(test::kFactoryReports[info.param.step].bytes).substr(3, 2);
                          });
+
+// A profile that cannot be replaced (every write fails, or a folder stands at its path): the Apply
+// still sets the pointer and sends the mouse the window's settings, and the old profile stays as it was.
+TEST_F(Dispatch, ApplyReachesTheSystemAndTheMouseWhenTheProfileCannotBeReplaced) {
+    for (bool folder_in_the_way : {false, true}) {
+        SCOPED_TRACE(folder_in_the_way ? "a folder at the profile's path" : "every write fails");
+        std::filesystem::remove_all(ProfilePath());
+        if (folder_in_the_way) {
+            std::filesystem::create_directories(ProfilePath() / "inside");
+        } else {
+            ASSERT_TRUE(SaveProfile(ProfilePath(), DefaultSettings));
+        }
+        const std::string old_bytes = folder_in_the_way ? "" : Slurp(ProfilePath());
+        env.sim().pointer.speed.reset();
+        int64_t clicked = 0;
+        Run({
+            [&](CMouseConfigDlg& dlg) { ClickCtrl(dlg, ctrl::kRate125); },
+            [&](CMouseConfigDlg& dlg) {
+                env.sim().log.Clear();
+                clicked = Now();
+                // Called directly: a queued click would be handled after the block ends.
+                test::WritesBlocked blocked;
+                dlg.OnCtrlClick(kApplyButton);
+            },
+            [&](CMouseConfigDlg& dlg) {
+                const std::vector<Line> sent = SettingsReports(clicked);
+                ASSERT_EQ(sent.size(), 8u);
+                EXPECT_TRUE(sent[0].text.starts_with("03 C0 03")) << sent[0].text;
+                EXPECT_EQ(env.sim().hid.Mouse().rate_code, 3);
+                EXPECT_TRUE(Events("profile.save").empty()) << "no save went through";
+                EXPECT_TRUE(env.sim().pointer.speed.has_value()) << "the pointer settings are written";
+                EXPECT_EQ(dlg.m_apply.ApplyBusy, 0);
+                EXPECT_EQ(dlg.m_apply.ApplyDone, 1);
+                if (folder_in_the_way) {
+                    EXPECT_TRUE(std::filesystem::is_directory(ProfilePath() / "inside"));
+                } else {
+                    EXPECT_EQ(Slurp(ProfilePath()), old_bytes);
+                }
+                desktop.Wait(60);
+            },
+            [&](CMouseConfigDlg& dlg) { EXPECT_EQ(dlg.FindCtrl(kApplyButton)->m_bEnabled, 1); },
+        });
+    }
+}
 
 TEST_F(Dispatch, PollFollowsTheMouseAndForceShowsAgain) {
     Run({

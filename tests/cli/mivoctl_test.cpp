@@ -16,6 +16,7 @@
 #include "settings/profile.h"
 #include "support/settings_fixtures.h"
 #include "support/unplug_clock.h"
+#include "support/writes_blocked.h"
 
 namespace mivo::cli {
 namespace {
@@ -338,6 +339,38 @@ TEST_F(MivoctlTest, ApplyStopsAtEachRefusedOrUnpluggedReport) {
             EXPECT_EQ(parts.hid.Mouse().rate_code, 3);
         }
     }
+}
+
+// A profile that cannot be replaced (every write fails, or a folder stands at its path): apply still
+// sets the pointer and sends the eight reports, warns that the profile was not written, and leaves it as it was.
+TEST_F(MivoctlTest, ApplyReachesTheSystemAndTheMouseWhenTheProfileCannotBeReplaced) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the write block is a POSIX file-size limit";
+#else
+    // HandedMode=0 makes the apply correct the profile, so it must try to save it.
+    for (bool folder_in_the_way : {false, true}) {
+        SCOPED_TRACE(folder_in_the_way ? "a folder at the profile's path" : "every write fails");
+        fs::remove_all(profile);
+        if (folder_in_the_way) fs::create_directories(profile / "inside");
+        else std::ofstream(profile) << "[ConfigData]\nHandedMode=0\nPollingRate=125\n";
+        const std::string old_bytes = folder_in_the_way ? "" : ReadFile(profile);
+        sim.log.Clear();
+        sim.pointer.speed.reset();
+        Outcome o;
+        {
+            test::WritesBlocked blocked;
+            o = Run({"apply"});
+        }
+        // The mouse took the settings, so the apply succeeds; the lost save is a warning.
+        EXPECT_EQ(o.rc, 0) << o.err;
+        EXPECT_NE(o.err.find("warning: cannot write the profile"), std::string::npos) << o.err;
+        EXPECT_EQ(sim.log.Lines("hid.set").size(), 8u);
+        EXPECT_EQ(sim.hid.Mouse().end_reports, folder_in_the_way ? 2 : 1);
+        EXPECT_TRUE(sim.pointer.speed.has_value());
+        if (folder_in_the_way) EXPECT_TRUE(fs::is_directory(profile / "inside"));
+        else EXPECT_EQ(ReadFile(profile), old_bytes);
+    }
+#endif
 }
 
 // The help of set comes from the key table: every key is named once, with the values it allows.
