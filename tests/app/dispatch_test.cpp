@@ -279,6 +279,7 @@ TEST_P(ApplyFaults, NothingGoesAfterTheFaultAndTheWindowRecovers) {
     ASSERT_TRUE(SaveProfile(ProfilePath(), DefaultSettings));
     int64_t clicked = 0;
     int64_t back = 0;
+    bool finished = false;
     Run({
         [&](CMouseConfigDlg& dlg) {
             // A change that is only on screen, so the profile must follow the window.
@@ -331,8 +332,10 @@ TEST_P(ApplyFaults, NothingGoesAfterTheFaultAndTheWindowRecovers) {
             EXPECT_EQ(SettingsReports(again).size(), 8u) << "a new apply goes through";
             EXPECT_EQ(dlg.m_apply.ApplyDone, 1);
             EXPECT_EQ(env.sim().hid.Mouse().rate_code, 3) << "125 Hz reached the mouse";
+            finished = true;
         },
     });
+    EXPECT_TRUE(finished) << "the window ran to its last step";
 }
 
 std::vector<ApplyFault> AllApplyFaults() {
@@ -351,9 +354,13 @@ INSTANTIATE_TEST_SUITE_P(EveryReport, ApplyFaults, ::testing::ValuesIn(AllApplyF
 
 // A profile that cannot be replaced (every write fails, or a folder stands at its path): the Apply
 // still sets the pointer and sends the mouse the window's settings, and the old profile stays as it was.
-TEST_F(Dispatch, ApplyReachesTheSystemAndTheMouseWhenTheProfileCannotBeReplaced) {
-    for (bool folder_in_the_way : {false, true}) {
-        SCOPED_TRACE(folder_in_the_way ? "a folder at the profile's path" : "every write fails");
+// One window per case: the simulated desktop runs one modal session per fixture.
+class UnreplaceableProfile : public Dispatch, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UnreplaceableProfile, ApplyStillReachesTheSystemAndTheMouse) {
+    const bool folder_in_the_way = GetParam();
+    bool finished = false;
+    {
         std::filesystem::remove_all(ProfilePath());
         if (folder_in_the_way) {
             std::filesystem::create_directories(ProfilePath() / "inside");
@@ -388,10 +395,78 @@ TEST_F(Dispatch, ApplyReachesTheSystemAndTheMouseWhenTheProfileCannotBeReplaced)
                 }
                 desktop.Wait(60);
             },
-            [&](CMouseConfigDlg& dlg) { EXPECT_EQ(dlg.FindCtrl(kApplyButton)->m_bEnabled, 1); },
+            [&](CMouseConfigDlg& dlg) {
+                EXPECT_EQ(dlg.FindCtrl(kApplyButton)->m_bEnabled, 1);
+                finished = true;
+            },
         });
     }
+    EXPECT_TRUE(finished) << "the window ran to its last step";
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, UnreplaceableProfile, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "FolderAtItsPath" : "EveryWriteFails");
+                         });
+
+// Each skin sheet in turn missing, empty or replaced by random bytes: the window still starts and its
+// controls still take their clicks (Apply applies, a tab switches the page, a page control switches).
+// One window per case: the simulated desktop runs one modal session per fixture.
+enum class SheetFault { Missing, Empty, Corrupt };
+constexpr size_t kSkinSheets = 22;
+
+class BadSkinSheet : public Dispatch, public ::testing::WithParamInterface<std::tuple<size_t, SheetFault>> {};
+
+TEST_P(BadSkinSheet, ControlsStillTakeTheirClicks) {
+    namespace fs = std::filesystem;
+    const auto [index, fault] = GetParam();
+    std::vector<fs::path> sheets;
+    for (const auto& entry : fs::directory_iterator(env.module_dir() / "UIPIC")) {
+        if (entry.is_regular_file()) sheets.push_back(entry.path());
+    }
+    std::sort(sheets.begin(), sheets.end());
+    ASSERT_EQ(sheets.size(), kSkinSheets);
+    const fs::path sheet = sheets[index];
+    SCOPED_TRACE(sheet.filename().string());
+    fs::remove(sheet);
+    if (fault == SheetFault::Empty) std::ofstream(sheet, std::ios::binary).flush();
+    if (fault == SheetFault::Corrupt) {
+        std::string noise(4096, '\0');
+        uint32_t seed = 12345 + static_cast<uint32_t>(index);
+        for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+        std::ofstream(sheet, std::ios::binary) << noise;
+    }
+    bool finished = false;
+    Run({
+        [&](CMouseConfigDlg& dlg) {
+            ASSERT_TRUE(dlg.Window()->IsVisible());
+            ClickCtrl(dlg, kApplyButton);
+        },
+        [&](CMouseConfigDlg& dlg) {
+            EXPECT_EQ(SettingsReports().size(), 8u) << "Apply still applies";
+            EXPECT_EQ(Visible(dlg, ctrl::kAdvancedPage), 0);
+            ClickCtrl(dlg, ctrl::kAdvancedTab);
+        },
+        [&](CMouseConfigDlg& dlg) {
+            EXPECT_EQ(Visible(dlg, ctrl::kAdvancedPage), 1) << "the tab shows its page";
+            ClickCtrl(dlg, ctrl::kLeftHanded);
+        },
+        [&](CMouseConfigDlg& dlg) {
+            EXPECT_EQ(On(dlg, ctrl::kLeftHanded), 1);
+            finished = true;
+        },
+    });
+    EXPECT_TRUE(finished) << "the window ran to its last step";
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySheet, BadSkinSheet,
+                         ::testing::Combine(::testing::Range<size_t>(0, kSkinSheets),
+                                            ::testing::Values(SheetFault::Missing, SheetFault::Empty, SheetFault::Corrupt)),
+                         [](const ::testing::TestParamInfo<std::tuple<size_t, SheetFault>>& info) {
+                             const SheetFault f = std::get<1>(info.param);
+                             return "Sheet" + std::to_string(std::get<0>(info.param)) +
+                                    (f == SheetFault::Missing ? "Missing" : f == SheetFault::Empty ? "Empty" : "Corrupt");
+                         });
 
 TEST_F(Dispatch, PollFollowsTheMouseAndForceShowsAgain) {
     Run({
