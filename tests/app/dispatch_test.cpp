@@ -46,6 +46,9 @@ public:
     }
 
     int Run(std::vector<Step> steps, const std::string& command_line = "") {
+        // A simulated desktop quits for good when its input runs out: a second session in the same
+        // fixture would return at once and check nothing.
+        EXPECT_FALSE(desktop.QuitRequested()) << "one window session per fixture";
         CMouseConfigDlg dlg(command_line);
         size_t next = 0;
         desktop.SetDriver([&] {
@@ -528,40 +531,43 @@ TEST_F(Dispatch, PollHidesTheWindowWithoutTheMouseAndReopensTheLink) {
 }
 
 // Clicks through the window's input on the main page; each row starts from a fresh window.
-TEST_F(Dispatch, MainPageRulesTieTheControlsTogether) {
-    struct Case {
-        const char* what;
-        std::vector<int> clicks;
-        std::function<void(Dispatch&, CMouseConfigDlg&)> check;
-    };
-    const std::vector<Case> cases = {
-        {"scroll by page", {18}, [](Dispatch&, CMouseConfigDlg& d) { EXPECT_EQ(On(d, ctrl::kScrollByLines) * 10 + On(d, ctrl::kScrollByPage), 1); }},
-        {"scroll by lines", {18, 17}, [](Dispatch&, CMouseConfigDlg& d) { EXPECT_EQ(On(d, ctrl::kScrollByLines) * 10 + On(d, ctrl::kScrollByPage), 10); }},
+// One click sequence on the main page and what it must leave. Each row runs in a window of its
+// own: a simulated desktop runs one window session per fixture.
+struct MainPageRule {
+    const char* what;
+    std::vector<int> clicks;
+    std::function<void(Dispatch&, CMouseConfigDlg&)> check;
+};
+
+const std::vector<MainPageRule>& MainPageRules() {
+    static const std::vector<MainPageRule> rules = {
+        {"scroll by page", {18}, [](Dispatch&, CMouseConfigDlg& d) { EXPECT_EQ(Dispatch::On(d, ctrl::kScrollByLines) * 10 + Dispatch::On(d, ctrl::kScrollByPage), 1); }},
+        {"scroll by lines", {18, 17}, [](Dispatch&, CMouseConfigDlg& d) { EXPECT_EQ(Dispatch::On(d, ctrl::kScrollByLines) * 10 + Dispatch::On(d, ctrl::kScrollByPage), 10); }},
         {"rate 125 after 1000", {22, 19},
          [](Dispatch&, CMouseConfigDlg& d) {
-             EXPECT_EQ(On(d, ctrl::kRate125), 1);
-             EXPECT_EQ(On(d, ctrl::kRate250) + On(d, ctrl::kRate500) + On(d, ctrl::kRate1000), 0);
+             EXPECT_EQ(Dispatch::On(d, ctrl::kRate125), 1);
+             EXPECT_EQ(Dispatch::On(d, ctrl::kRate250) + Dispatch::On(d, ctrl::kRate500) + Dispatch::On(d, ctrl::kRate1000), 0);
          }},
         {"clicking the selected rate keeps it", {22},
-         [](Dispatch&, CMouseConfigDlg& d) { EXPECT_EQ(On(d, ctrl::kRate1000), 1); }},
+         [](Dispatch&, CMouseConfigDlg& d) { EXPECT_EQ(Dispatch::On(d, ctrl::kRate1000), 1); }},
         {"marker of a switched-off slot", {32, 25},
          [](Dispatch&, CMouseConfigDlg& d) {
-             EXPECT_EQ(On(d, ctrl::kFirstDpiSelector + 2), 1) << "the current slot turned back on";
-             EXPECT_EQ(VisibleMarker(d), 25);
+             EXPECT_EQ(Dispatch::On(d, ctrl::kFirstDpiSelector + 2), 1) << "the current slot turned back on";
+             EXPECT_EQ(Dispatch::VisibleMarker(d), 25);
          }},
         {"marker of an off slot does nothing", {33, 26},
          [](Dispatch&, CMouseConfigDlg& d) {
-             EXPECT_EQ(On(d, ctrl::kFirstDpiSelector + 3), 0);
-             EXPECT_EQ(VisibleMarker(d), 25);
+             EXPECT_EQ(Dispatch::On(d, ctrl::kFirstDpiSelector + 3), 0);
+             EXPECT_EQ(Dispatch::VisibleMarker(d), 25);
          }},
         {"marker of an on slot moves; CurDPI waits for a store", {27},
          [](Dispatch&, CMouseConfigDlg& d) {
-             EXPECT_EQ(VisibleMarker(d), 27);
+             EXPECT_EQ(Dispatch::VisibleMarker(d), 27);
              EXPECT_EQ(d.m_settings.CurDPI, 1000);
          }},
         {"all other slots off is allowed", {30, 31, 33, 34, 35, 36},
          [](Dispatch&, CMouseConfigDlg& d) {
-             for (int id = 30; id <= 36; ++id) EXPECT_EQ(On(d, id), id == 32 ? 1 : 0) << id;
+             for (int id = 30; id <= 36; ++id) EXPECT_EQ(Dispatch::On(d, id), id == 32 ? 1 : 0) << id;
          }},
         {"+ stops at 10", {41, 41, 41, 41, 41, 41, 41, 41, 41},
          [](Dispatch&, CMouseConfigDlg& d) { EXPECT_EQ(dynamic_cast<CZylSlider*>(d.FindCtrl(ctrl::kScrollSpeedSlider))->m_nPos, 10); }},
@@ -570,7 +576,7 @@ TEST_F(Dispatch, MainPageRulesTieTheControlsTogether) {
         {"cancel hides and keeps the controls", {18, 9},
          [](Dispatch& t, CMouseConfigDlg& d) {
              EXPECT_FALSE(d.Window()->IsVisible());
-             EXPECT_EQ(On(d, ctrl::kScrollByPage), 1);
+             EXPECT_EQ(Dispatch::On(d, ctrl::kScrollByPage), 1);
              EXPECT_TRUE(t.Events("profile.save").empty());
              EXPECT_TRUE(t.SettingsReports().empty());
          }},
@@ -592,19 +598,28 @@ TEST_F(Dispatch, MainPageRulesTieTheControlsTogether) {
              EXPECT_EQ(t.SettingsReports().size(), 8u);
          }},
         {"language button opens the menu", {10},
-         [](Dispatch&, CMouseConfigDlg& d) { EXPECT_EQ(Visible(d, ctrl::kLanguageMenu), 1); }},
+         [](Dispatch&, CMouseConfigDlg& d) { EXPECT_EQ(Dispatch::Visible(d, ctrl::kLanguageMenu), 1); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        env.sim().log.Clear();
-        std::filesystem::remove(ProfilePath());
-        LastDpiCode() = 0;
-        std::vector<Step> steps;
-        for (int id : c.clicks) steps.push_back([this, id](CMouseConfigDlg& dlg) { ClickCtrl(dlg, id); });
-        steps.push_back([this, &c](CMouseConfigDlg& dlg) { c.check(*this, dlg); });
-        Run(steps);
-    }
+    return rules;
 }
+
+class MainPageRulesTest : public Dispatch, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(MainPageRulesTest, TieTheControlsTogether) {
+    const MainPageRule& c = MainPageRules()[GetParam()];
+    SCOPED_TRACE(c.what);
+    bool checked = false;
+    std::vector<Step> steps;
+    for (int id : c.clicks) steps.push_back([this, id](CMouseConfigDlg& dlg) { ClickCtrl(dlg, id); });
+    steps.push_back([this, &c, &checked](CMouseConfigDlg& dlg) {
+        c.check(*this, dlg);
+        checked = true;
+    });
+    Run(steps);
+    EXPECT_TRUE(checked) << "the window ended before the check";
+}
+
+INSTANTIATE_TEST_SUITE_P(Dispatch, MainPageRulesTest, ::testing::Range<size_t>(0, MainPageRules().size()));
 
 TEST_F(Dispatch, TabsShowOnePageAndRunTheBreathingPreviewOnlyOnItsPage) {
     Run({
