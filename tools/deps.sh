@@ -9,6 +9,8 @@ packages=(
   librsvg2-bin
   # The libFuzzer targets (tools/fuzz-check.sh): clang and its fuzzer and sanitizer runtimes
   clang-14 libclang-rt-14-dev
+  # The soak run (tools/soak.py)
+  python3
   fonts-dejavu-core fonts-liberation fonts-wine fonts-wqy-microhei fonts-thai-tlwg
   # Virtual display for the X11 desktop tests and checks, and the Windows cross build checked
   # under Wine in it (tools/linux-desktop-check.sh, tools/windows-check.sh)
