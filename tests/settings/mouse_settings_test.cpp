@@ -1,5 +1,6 @@
 // The settings record: factory values, copying, dpi slot codes and the values the mouse accepts.
 #include "settings/mouse_settings.h"
+#include "support/settings_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -75,21 +76,7 @@ TEST(MouseSettings, OnlyHandednessAndButtonCodesAreReplaced) {
 }
 
 TEST(MouseSettings, CopySettingsCopiesEverythingButLanguage) {
-    MouseSettings source;
-    source.CurDPI = 250;
-    source.ScrollSpeed = 9;
-    source.MouseWheel = 0;
-    source.OnePage = 1;
-    source.PollingRate = 125;
-    source.DPISwitch = {0, 1, 0, 1, 0, 1, 0};
-    source.PointerSpeed = 11;
-    source.MouseAcceleration = 1;
-    source.DisplayPointerTrails = 1;
-    source.DClickSpeed = 1;
-    source.HandedMode = 1;
-    source.AdjustEffect = 3;
-    source.Language = 67;
-    source.Key = {0x85, 0x10, 0x08, 0x81, 0x04, 0x82};
+    const MouseSettings source = test::EveryFieldChanged();
 
     MouseSettings destination;
     destination.Language = 73;
