@@ -26,6 +26,7 @@ constexpr long kMoveResizeMove = 8;        // _NET_WM_MOVERESIZE_MOVE
 constexpr long kTrayRequestDock = 0;       // SYSTEM_TRAY_REQUEST_DOCK
 constexpr long kXEmbedMapped = 1;          // XEMBED_MAPPED
 constexpr int kMaxTrayIconSize = 256;      // largest icon a tray host may make us draw
+constexpr int kMinTrayIconSize = 16;       // smallest size the icon asks its host for
 
 // Sends a 32-bit client message of `type` about `window` to `destination`; the XSendEvent status.
 Status SendClientMessage(Display* display, ::Window destination, long mask, ::Window window, Atom type,

@@ -44,6 +44,7 @@ public:
         attributes.border_pixel = 0;
         attributes.colormap = colormap;
         attributes.event_mask = ButtonPressMask | ExposureMask | StructureNotifyMask;
+        width_ = height_ = size_;
         icon_window_ = XCreateWindow(dpy, d_.root, 0, 0, static_cast<unsigned>(size_), static_cast<unsigned>(size_), 0,
                                      depth, InputOutput, visual, CWBackPixel | CWBorderPixel | CWColormap | CWEventMask,
                                      &attributes);
@@ -60,6 +61,16 @@ public:
         char res_name[] = "tray", res_class[] = "KorvexMivoTray";
         XClassHint class_hint{res_name, res_class};
         XSetClassHint(dpy, icon_window_, &class_hint);
+        // Hosts that size an embedded window by what it asks for (GTK's socket) read these; a
+        // window without them is given 1 pixel.
+        XSizeHints* hints = XAllocSizeHints();
+        if (hints) {
+            hints->flags = PMinSize | PBaseSize;
+            hints->min_width = hints->min_height = kMinTrayIconSize;
+            hints->base_width = hints->base_height = size_;
+            XSetWMNormalHints(dpy, icon_window_, hints);
+            XFree(hints);
+        }
         picture_ = d_.LoadIcon(icon_id, size_);
         if (picture_.IsNull()) Report("x11.tray-icon-missing", std::to_string(icon_id));
         d_.targets[icon_window_] = this;
@@ -90,10 +101,20 @@ public:
                 if (event.xexpose.count == 0) Draw();
                 break;
             case ConfigureNotify: {
-                // The tray host picks the size; a frame is drawn at it, so it is kept sane.
-                const int size = std::clamp(std::min(event.xconfigure.width, event.xconfigure.height), 1, kMaxTrayIconSize);
-                if (size != size_) {
-                    size_ = size;
+                // The tray host picks the size, not always square (a tall panel slot): the frame
+                // fills it, kept sane, with the icon in the middle square.
+                const int width = std::clamp(event.xconfigure.width, 1, kMaxTrayIconSize);
+                const int height = std::clamp(event.xconfigure.height, 1, kMaxTrayIconSize);
+                if (width != width_ || height != height_) {
+                    width_ = width;
+                    height_ = height;
+                    const int size = std::min(width, height);
+                    if (size != size_) {
+                        size_ = size;
+                        // The picture nearest the new size, scaled to it when drawn.
+                        gfx::Image picture = d_.LoadIcon(icon_id_, size_);
+                        if (!picture.IsNull()) picture_ = std::move(picture);
+                    }
                     Draw();
                 }
                 break;
@@ -142,13 +163,16 @@ private:
 
     void Draw() {
         if (!icon_window_) return;
-        gfx::Image frame(size_, size_);
+        gfx::Image frame(width_, height_);
         gfx::Canvas dc(frame);
         if (depth_ != 32) dc.FillRect(frame.Bounds(), 0xFF303030u);
+        const int left = (width_ - size_) / 2, top = (height_ - size_) / 2;
+        const gfx::Rect square{left, top, left + size_, top + size_};
         if (!picture_.IsNull()) {
-            dc.DrawImage(&picture_, frame.Bounds());
+            dc.DrawImage(&picture_, square);
         } else {
-            dc.FillRect({size_ / 4, size_ / 4, size_ - size_ / 4, size_ - size_ / 4}, 0xFF1B8EE1u);
+            dc.FillRect({left + size_ / 4, top + size_ / 4, left + size_ - size_ / 4, top + size_ - size_ / 4},
+                        0xFF1B8EE1u);
         }
         d_.PutFrame(icon_window_, gc_, frame, depth_);
         XFlush(d_.display);
@@ -169,7 +193,8 @@ private:
     ::Window icon_window_ = 0;
     GC gc_ = nullptr;
     int depth_ = 24;
-    int size_ = 24;
+    int size_ = 24;  // the icon's square: the window's shorter side
+    int width_ = 24, height_ = 24;
     int icon_id_ = 0;
     uint32_t callback_ = 0;
     gfx::Image picture_;

@@ -193,6 +193,37 @@ TEST_F(DockedIconTest, TrayIconSizeSetByTheHostIsBounded) {
     XSync(display_, False);
 }
 
+// Hosts that size an embedded window by its size request (GTK's socket) read WM_NORMAL_HINTS and
+// give a window without them 1 pixel; then the icon, given its size, fills it.
+TEST_F(DockedIconTest, TrayIconAsksForItsSizeAndFillsTheSizeItIsGiven) {
+    ASSERT_NO_FATAL_FAILURE(Dock("tip"));
+    Display* host = Host().display();
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(host, icon, &hints, &supplied));
+    ASSERT_TRUE(hints.flags & PMinSize);
+    EXPECT_GE(hints.min_width, 16);
+    EXPECT_GE(hints.min_height, 16);
+    ASSERT_TRUE(hints.flags & PBaseSize);
+    EXPECT_GE(hints.base_width, hints.min_width);
+    EXPECT_EQ(hints.base_width, hints.base_height);
+
+    // Sizes a host may pick, a tall panel slot among them: the whole window is drawn each time,
+    // up to its far corner.
+    for (auto [width, height] : {std::pair{16, 16}, std::pair{16, 22}, std::pair{48, 48}}) {
+        XResizeWindow(host, icon, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        Host().Embed(icon, 40, 40);
+        RunFor(*window, events, 150);
+        XImage* shot = XGetImage(host, icon, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                 AllPlanes, ZPixmap);
+        ASSERT_TRUE(shot) << width << "x" << height;
+        // Drawn (over the panel colour) to the far corner: not the black of an undrawn window.
+        EXPECT_NE(XGetPixel(shot, width / 2, height / 2) & 0xFFFFFF, 0u) << width << "x" << height;
+        EXPECT_NE(XGetPixel(shot, width - 1, height - 1) & 0xFFFFFF, 0u) << width << "x" << height;
+        XDestroyImage(shot);
+    }
+}
+
 // The first viewable window of `class_name` as another connection sees it, waiting up to 10 s.
 ::Window WaitForClass(Display* display, const char* class_name, XWindowAttributes& at) {
     for (int i = 0; i < 1000; ++i) {
