@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # mivo-config on an X11 desktop (Xvfb with a compositing manager) with the simulated mouse: a
 # silent start stays hidden, a second copy makes it show its window and ends with status 0, and a
-# click on Apply sends the eight reports with their pauses. Argument: the build folder.
+# click on Apply sends the eight reports with their pauses. Then, in two real tray hosts (trayer,
+# GTK-based, and tint2 under openbox), the icon is at least 16x16 and its menu's first command shows
+# the window; a screenshot of each panel is left in the build folder (tray-<host>.png).
+# Argument: the build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build/default}")
@@ -23,8 +26,10 @@ cp "$build"/bin/*.lng "$app/"
 xcompmgr 2>"$app/xcompmgr.log" &
 compositor=$!
 first=
+hosts=()
 cleanup() {
   [[ -n $first ]] && kill "$first" 2>/dev/null
+  ((${#hosts[@]})) && kill "${hosts[@]}" 2>/dev/null
   kill "$compositor" 2>/dev/null
   rm -rf "$app"
 }
@@ -59,6 +64,56 @@ fi
 kill "$first" 2>/dev/null || true
 wait "$first" 2>/dev/null || true
 first=
+
+# tray_host_check NAME CLASS CMD...: mivo-config's icon in the tray host started by CMD, once the
+# host's panel (a window of CLASS) is there.
+tray_icon() { xdotool search --onlyvisible --class '^KorvexMivoTray$' 2>/dev/null | head -1; }
+tray_menu() { xdotool search --onlyvisible --class '^KorvexMivoMenu$' 2>/dev/null | head -1; }
+tray_host_check() {
+  local name=$1 class=$2 icon menu
+  shift 2
+  echo "== the tray icon in $name"
+  if ! command -v "$name" >/dev/null; then
+    fail "$name: not installed (tools/deps.sh installs it)"
+    return
+  fi
+  "$@" >"$app/$name.log" 2>&1 &
+  hosts+=($!)
+  poll 20 eval 'xdotool search --class "^$class\$" >/dev/null' || fail "$name: no panel within 20 s"
+  sleep 1  # the panel takes the tray selection
+  # No session bus here: the icon is the XEmbed one.
+  env -u DBUS_SESSION_BUS_ADDRESS "$app/mivo-config" --simulate --log "$app/events-$name.log" silent &
+  first=$!
+  if ! poll 20 eval '[[ -n $(tray_icon) ]]'; then
+    fail "$name: no icon window within 20 s"
+  else
+    icon=$(tray_icon)
+    sleep 1  # the host settles the icon's size
+    eval "$(xdotool getwindowgeometry --shell "$icon")"
+    echo "$name: icon at $X,$Y size ${WIDTH}x$HEIGHT"
+    ((WIDTH >= 16 && HEIGHT >= 16)) || fail "$name: icon ${WIDTH}x$HEIGHT, expected at least 16x16"
+    import -window root "$build/tray-$name.png" 2>/dev/null || true
+    ! has_main_window || fail "$name: the main window is visible before the menu's show command"
+    # A left click opens the menu; its first row (a frame line above it, three lines and the
+    # bottom frame line below the two rows) is "show".
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+    if ! poll 10 eval '[[ -n $(tray_menu) ]]'; then
+      fail "$name: no menu after a click on the icon"
+    else
+      menu=$(tray_menu)
+      eval "$(xdotool getwindowgeometry --shell "$menu")"
+      xdotool mousemove $((X + 30)) $((Y + 1 + (HEIGHT - 5) / 4)) click 1 mousemove 2 2
+      poll 10 has_main_window || fail "$name: the menu's show command did not show the main window"
+    fi
+  fi
+  kill "$first" "${hosts[@]}" 2>/dev/null || true
+  wait "$first" "${hosts[@]}" 2>/dev/null || true
+  first=
+  hosts=()
+}
+tray_host_check trayer trayer trayer --edge bottom --align right --widthtype request --height 24 --transparent false
+# tint2 makes its panel only once a window manager runs.
+tray_host_check tint2 Tint2 bash -c 'openbox & exec tint2 -c /etc/xdg/tint2/tint2rc'
 
 if ((failures)); then
   echo "linux desktop check: $failures failed"
