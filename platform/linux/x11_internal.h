@@ -44,6 +44,18 @@ public:
     virtual void HandleEvent(XEvent& event) = 0;
 };
 
+// A connection the loop serves beside the X one, with the events and deadline it wants each time
+// (a D-Bus connection).
+class PollSource {
+public:
+    virtual ~PollSource() = default;
+    virtual int PollFd() const = 0;        // negative: nothing to poll
+    virtual short PollEvents() const = 0;
+    virtual int PollTimeoutMs() const = 0;  // -1: none
+    // After every wait: what is ready, and what is due.
+    virtual void PollProcess() = 0;
+};
+
 class X11Window;
 
 struct X11Desktop::Impl {
@@ -85,6 +97,7 @@ struct X11Desktop::Impl {
     int quit_code = 0;
 
     std::map<int, std::function<void()>> watched;
+    std::vector<PollSource*> sources;
     std::vector<int> locks;
 
     ~Impl();
