@@ -29,7 +29,7 @@ public:
     // answer. False when there is no session bus.
     bool Open();
     bool Shown() const { return shown_; }
-    // -1, 0 and -1 once the connection is lost (or was never made).
+    // What the loop polls; without a connection (lost, or never made) -1, no events and no deadline.
     int Fd() const;
     short Events() const;
     int TimeoutMs() const;

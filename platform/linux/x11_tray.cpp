@@ -202,6 +202,7 @@ private:
             bus_.reset();
         }
         menu_point_.reset();
+        picture_ = {};
     }
 
     bool TrayVisualIsArgb(::Window manager) {
