@@ -482,7 +482,7 @@ void CMouseConfigDlg::OnTrayNotify(intptr_t tray_event) {
     if (event == platform::TrayEvent::LeftDown || event == platform::TrayEvent::RightDown) {
         platform::Desktop* desktop = CurrentDesktop();
         if (!desktop || !m_window || !m_tray) return;
-        const gfx::Point at = desktop->CursorPos();
+        const gfx::Point at = m_tray->MenuPoint().value_or(desktop->CursorPos());
         m_window->SetForeground();
         TrackPopupMenu(*desktop, *m_tray, *m_window, m_trayMenu, at, kTrayMenuCorner);
         m_window->PostMessage(WM_NULL_MESSAGE, 0, 0);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,9 @@ public:
     };
     virtual void TrackPopupMenu(DesktopWindow& owner, const std::vector<MenuItem>& items, gfx::Point at,
                                 MenuCorner corner) = 0;
+    // The screen point the host gave with the last event it reported, for the menu that event
+    // opens (a D-Bus host names one); none when the menu goes at the cursor.
+    virtual std::optional<gfx::Point> MenuPoint() { return std::nullopt; }
 };
 
 enum class LockResult { Acquired, AlreadyExists, Failed };

@@ -198,6 +198,8 @@ public:
         Report("tray.menu", window->Name() + " " + Str(at.x) + " " + Str(at.y) + " " + commands);
     }
 
+    std::optional<gfx::Point> MenuPoint() override { return inner_->MenuPoint(); }
+
 private:
     LoggedDesktop& desktop_;
     std::unique_ptr<TrayIcon> inner_;

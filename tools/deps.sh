@@ -15,6 +15,10 @@ packages=(
   # Virtual display for the X11 desktop tests and checks, and the Windows cross build checked
   # under Wine in it (tools/linux-desktop-check.sh, tools/windows-check.sh)
   g++-mingw-w64-x86-64-posix wine64 xvfb xauth xdotool imagemagick xcompmgr hsetroot nsis
+  # Real tray hosts for the tray icon check (trayer: GTK; tint2, which needs a window manager:
+  # openbox), and the session bus with sd-bus for the D-Bus notification-area icon and its tests
+  # (dbus-send for the check's calls on it)
+  trayer tint2 openbox libsystemd-dev dbus-daemon dbus-bin
 )
 missing=()
 for p in "${packages[@]}"; do

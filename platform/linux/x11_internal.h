@@ -26,6 +26,7 @@ constexpr long kMoveResizeMove = 8;        // _NET_WM_MOVERESIZE_MOVE
 constexpr long kTrayRequestDock = 0;       // SYSTEM_TRAY_REQUEST_DOCK
 constexpr long kXEmbedMapped = 1;          // XEMBED_MAPPED
 constexpr int kMaxTrayIconSize = 256;      // largest icon a tray host may make us draw
+constexpr int kMinTrayIconSize = 16;       // smallest size the icon asks its host for
 
 // Sends a 32-bit client message of `type` about `window` to `destination`; the XSendEvent status.
 Status SendClientMessage(Display* display, ::Window destination, long mask, ::Window window, Atom type,
@@ -41,6 +42,18 @@ class EventTarget {
 public:
     virtual ~EventTarget() = default;
     virtual void HandleEvent(XEvent& event) = 0;
+};
+
+// A connection the loop serves beside the X one, with the events and deadline it wants each time
+// (a D-Bus connection).
+class PollSource {
+public:
+    virtual ~PollSource() = default;
+    virtual int PollFd() const = 0;        // negative: nothing to poll
+    virtual short PollEvents() const = 0;
+    virtual int PollTimeoutMs() const = 0;  // -1: none
+    // After every wait: what is ready, and what is due.
+    virtual void PollProcess() = 0;
 };
 
 class X11Window;
@@ -84,6 +97,7 @@ struct X11Desktop::Impl {
     int quit_code = 0;
 
     std::map<int, std::function<void()>> watched;
+    std::vector<PollSource*> sources;
     std::vector<int> locks;
 
     ~Impl();

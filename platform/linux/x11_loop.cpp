@@ -256,7 +256,14 @@ void X11Desktop::Impl::Turn() {
     if (wake[0] >= 0) fds.push_back({wake[0], POLLIN, 0});
     const size_t first_watched = fds.size();
     for (const auto& [fd, handler] : watched) fds.push_back({fd, POLLIN, 0});
-    const int ready = ::poll(fds.data(), fds.size(), TimeoutMs());
+    const size_t watched_end = fds.size();
+    int timeout = TimeoutMs();
+    for (PollSource* source : sources) {
+        fds.push_back({source->PollFd(), source->PollEvents(), 0});
+        const int due = source->PollTimeoutMs();
+        if (due >= 0 && (timeout < 0 || due < timeout)) timeout = due;
+    }
+    const int ready = ::poll(fds.data(), fds.size(), timeout);
     if (ready < 0) {
         if (errno != EINTR) {
             Report("x11.poll", std::to_string(errno));
@@ -269,7 +276,13 @@ void X11Desktop::Impl::Turn() {
         while (::read(wake[0], buffer, sizeof buffer) > 0) {
         }
     }
-    for (size_t i = first_watched; i < fds.size(); ++i) {
+    // Each source is served after every wait (it knows what is ready or due), while it is still
+    // there: serving one may remove another.
+    const std::vector<PollSource*> served = sources;
+    for (PollSource* source : served) {
+        if (std::find(sources.begin(), sources.end(), source) != sources.end()) source->PollProcess();
+    }
+    for (size_t i = first_watched; i < watched_end; ++i) {
         if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         auto it = watched.find(fds[i].fd);
         if (it == watched.end()) continue;

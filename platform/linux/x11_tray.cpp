@@ -1,21 +1,95 @@
-// X11 desktop: the notification-area icon through the freedesktop system-tray protocol and XEmbed.
+// X11 desktop: the notification-area icon, as a StatusNotifierItem on the session bus while a
+// watcher takes it, else through the freedesktop system-tray protocol and XEmbed.
 #include "platform/linux/x11_internal.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
 #include <algorithm>
+#include <optional>
 #include "gfx/canvas.h"
+#include "platform/linux/status_item_bus.h"
+#include "platform/status_item.h"
 
 namespace mivo::platform::linux_backend {
 
-class X11TrayIcon final : public TrayIcon, public EventTarget {
+class X11TrayIcon final : public TrayIcon, public EventTarget, public PollSource {
 public:
     explicit X11TrayIcon(X11Desktop::Impl& d) : d_(d) {}
-    ~X11TrayIcon() override { Destroy(); }
+    ~X11TrayIcon() override { Remove(); }
 
+    // True when the icon is docked, or is on the session bus, where it shows as soon as a
+    // watcher takes it (the XEmbed one shows meanwhile, when there is a tray).
     bool Add(DesktopWindow& owner, int icon_id, uint32_t callback_message, const std::string& tip) override {
         X11Window* x11_owner = AsX11(owner);
         if (!x11_owner) return false;
+        Remove();
+        owner_ = x11_owner->Id();
+        icon_id_ = icon_id;
+        callback_ = callback_message;
+        tip_ = tip;
+        const bool on_bus = OpenBus();
+        const bool docked = Dock();
+        return on_bus || docked;
+    }
+
+    bool Delete() override {
+        if (!icon_window_ && !bus_) return false;
+        Remove();
+        return true;
+    }
+
+    // This desktop has no menus of its own (HasNativePopups): the core draws them in a popup window.
+    void TrackPopupMenu(DesktopWindow&, const std::vector<MenuItem>&, gfx::Point, MenuCorner) override {
+        Report("x11.no-native-popup", "menu");
+    }
+
+    std::optional<gfx::Point> MenuPoint() override { return menu_point_; }
+
+    int PollFd() const override { return bus_ ? bus_->Fd() : -1; }
+    short PollEvents() const override { return bus_ ? bus_->Events() : 0; }
+    int PollTimeoutMs() const override { return bus_ ? bus_->TimeoutMs() : -1; }
+    void PollProcess() override {
+        if (bus_) bus_->Process();
+    }
+
+private:
+    // Onto the session bus (status_item_bus.h); false without one.
+    bool OpenBus() {
+        std::vector<gfx::Image> pictures;
+        for (int px : {16, 22, 32, 48}) {
+            gfx::Image picture = d_.LoadIcon(icon_id_, px);
+            if (picture.Width() == px && picture.Height() == px) pictures.push_back(std::move(picture));
+        }
+        if (pictures.empty()) pictures.push_back(Frame(22, 22, false));  // the square drawn without a picture
+        StatusItemBus::Hooks hooks;
+        hooks.on_call = [this](const status_item::Call& call) {
+            menu_point_.reset();
+            if (call.has_point) menu_point_ = call.at;
+            d_.Post(owner_, d_.message_atom, callback_, static_cast<uintptr_t>(icon_id_),
+                    static_cast<intptr_t>(call.event));
+        };
+        // One icon at a time: the XEmbed one goes while a watcher shows the item, and comes back
+        // when the watcher goes.
+        hooks.on_shown = [this](bool shown) {
+            if (shown) {
+                Destroy();
+            } else if (!icon_window_) {
+                Dock();
+            }
+        };
+        const gfx::Rect screen{0, 0, DisplayWidth(d_.display, d_.screen), DisplayHeight(d_.display, d_.screen)};
+        auto bus = std::make_unique<StatusItemBus>(status_item::MakeProperties(tip_, pictures),
+                                                   status_item::BusName(static_cast<long>(::getpid()), icon_id_),
+                                                   screen, std::move(hooks));
+        if (!bus->Open()) return false;
+        bus_ = std::move(bus);
+        d_.sources.push_back(this);
+        return true;
+    }
+
+    // Docks the XEmbed icon in the tray; false when there is no tray.
+    bool Dock() {
         Display* dpy = d_.display;
         const ::Window manager = XGetSelectionOwner(dpy, d_.tray_selection);
         if (manager == None) {
@@ -24,9 +98,8 @@ public:
             return false;
         }
         Destroy();
-        owner_ = x11_owner->Id();
-        icon_id_ = icon_id;
-        callback_ = callback_message;
+        const int icon_id = icon_id_;
+        const std::string& tip = tip_;
 
         // The tray's own visual when it offers a 32-bit one (icons blend with the panel), else
         // the default visual with the icon composited over the panel colour we cannot see.
@@ -44,6 +117,7 @@ public:
         attributes.border_pixel = 0;
         attributes.colormap = colormap;
         attributes.event_mask = ButtonPressMask | ExposureMask | StructureNotifyMask;
+        width_ = height_ = size_;
         icon_window_ = XCreateWindow(dpy, d_.root, 0, 0, static_cast<unsigned>(size_), static_cast<unsigned>(size_), 0,
                                      depth, InputOutput, visual, CWBackPixel | CWBorderPixel | CWColormap | CWEventMask,
                                      &attributes);
@@ -60,6 +134,16 @@ public:
         char res_name[] = "tray", res_class[] = "KorvexMivoTray";
         XClassHint class_hint{res_name, res_class};
         XSetClassHint(dpy, icon_window_, &class_hint);
+        // Hosts that size an embedded window by what it asks for (GTK's socket) read these; a
+        // window without them is given 1 pixel.
+        XSizeHints* hints = XAllocSizeHints();
+        if (hints) {
+            hints->flags = PMinSize | PBaseSize;
+            hints->min_width = hints->min_height = kMinTrayIconSize;
+            hints->base_width = hints->base_height = size_;
+            XSetWMNormalHints(dpy, icon_window_, hints);
+            XFree(hints);
+        }
         picture_ = d_.LoadIcon(icon_id, size_);
         if (picture_.IsNull()) Report("x11.tray-icon-missing", std::to_string(icon_id));
         d_.targets[icon_window_] = this;
@@ -70,17 +154,7 @@ public:
         return true;
     }
 
-    bool Delete() override {
-        if (!icon_window_) return false;
-        Destroy();
-        return true;
-    }
-
-    // This desktop has no menus of its own (HasNativePopups): the core draws them in a popup window.
-    void TrackPopupMenu(DesktopWindow&, const std::vector<MenuItem>&, gfx::Point, MenuCorner) override {
-        Report("x11.no-native-popup", "menu");
-    }
-
+public:
     void HandleEvent(XEvent& event) override {
         switch (event.type) {
             case ButtonPress:
@@ -90,10 +164,20 @@ public:
                 if (event.xexpose.count == 0) Draw();
                 break;
             case ConfigureNotify: {
-                // The tray host picks the size; a frame is drawn at it, so it is kept sane.
-                const int size = std::clamp(std::min(event.xconfigure.width, event.xconfigure.height), 1, kMaxTrayIconSize);
-                if (size != size_) {
-                    size_ = size;
+                // The tray host picks the size, not always square (a tall panel slot): the frame
+                // fills it, kept sane, with the icon in the middle square.
+                const int width = std::clamp(event.xconfigure.width, 1, kMaxTrayIconSize);
+                const int height = std::clamp(event.xconfigure.height, 1, kMaxTrayIconSize);
+                if (width != width_ || height != height_) {
+                    width_ = width;
+                    height_ = height;
+                    const int size = std::min(width, height);
+                    if (size != size_) {
+                        size_ = size;
+                        // The picture nearest the new size, scaled to it when drawn.
+                        gfx::Image picture = d_.LoadIcon(icon_id_, size_);
+                        if (!picture.IsNull()) picture_ = std::move(picture);
+                    }
                     Draw();
                 }
                 break;
@@ -111,6 +195,16 @@ public:
     }
 
 private:
+    void Remove() {
+        Destroy();
+        if (bus_) {
+            std::erase(d_.sources, static_cast<PollSource*>(this));
+            bus_.reset();
+        }
+        menu_point_.reset();
+        picture_ = {};
+    }
+
     bool TrayVisualIsArgb(::Window manager) {
         Atom type = 0;
         int format = 0;
@@ -137,20 +231,29 @@ private:
         } else {
             return;
         }
+        menu_point_.reset();  // the menu goes at the cursor
         d_.Post(owner_, d_.message_atom, callback_, static_cast<uintptr_t>(icon_id_), static_cast<intptr_t>(kind));
+    }
+
+    // The icon in the middle square of a width x height frame, over the panel colour when
+    // `opaque` (a window without alpha), else over nothing.
+    gfx::Image Frame(int width, int height, bool opaque) const {
+        gfx::Image frame(width, height);
+        gfx::Canvas dc(frame);
+        if (opaque) dc.FillRect(frame.Bounds(), 0xFF303030u);
+        const int size = std::min(width, height);
+        const int left = (width - size) / 2, top = (height - size) / 2;
+        if (!picture_.IsNull()) {
+            dc.DrawImage(&picture_, {left, top, left + size, top + size});
+        } else {
+            dc.FillRect({left + size / 4, top + size / 4, left + size - size / 4, top + size - size / 4}, 0xFF1B8EE1u);
+        }
+        return frame;
     }
 
     void Draw() {
         if (!icon_window_) return;
-        gfx::Image frame(size_, size_);
-        gfx::Canvas dc(frame);
-        if (depth_ != 32) dc.FillRect(frame.Bounds(), 0xFF303030u);
-        if (!picture_.IsNull()) {
-            dc.DrawImage(&picture_, frame.Bounds());
-        } else {
-            dc.FillRect({size_ / 4, size_ / 4, size_ - size_ / 4, size_ - size_ / 4}, 0xFF1B8EE1u);
-        }
-        d_.PutFrame(icon_window_, gc_, frame, depth_);
+        d_.PutFrame(icon_window_, gc_, Frame(width_, height_, depth_ != 32), depth_);
         XFlush(d_.display);
     }
 
@@ -169,9 +272,13 @@ private:
     ::Window icon_window_ = 0;
     GC gc_ = nullptr;
     int depth_ = 24;
-    int size_ = 24;
+    int size_ = 24;  // the icon's square: the window's shorter side
+    int width_ = 24, height_ = 24;
     int icon_id_ = 0;
     uint32_t callback_ = 0;
+    std::string tip_;
+    std::unique_ptr<StatusItemBus> bus_;
+    std::optional<gfx::Point> menu_point_;
     gfx::Image picture_;
     bool have_press_ = false;
     Time last_press_ = 0;

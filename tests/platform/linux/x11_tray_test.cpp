@@ -2,6 +2,7 @@
 // tray manager played by the test.
 #include "x11_fixture.h"
 #include "platform/diagnostics.h"
+#include "platform/linux/codec_linux.h"
 #include "platform/logged_desktop.h"
 #include "platform/platform.h"
 #include "platform/sim/sim_clock.h"
@@ -11,7 +12,13 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <signal.h>
+#include <systemd/sd-bus.h>
 
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 namespace mivo::test {
@@ -101,7 +108,25 @@ private:
     ::Window window_ = 0;
 };
 
-TEST_F(X11Test, TrayAddFailsWithoutATrayManager) {
+// An environment variable removed for a scope, and put back.
+class UnsetEnv {
+public:
+    explicit UnsetEnv(const char* name) : name_(name) {
+        if (const char* value = std::getenv(name)) old_ = value;
+        ::unsetenv(name);
+    }
+    ~UnsetEnv() {
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST_F(X11Test, TrayAddFailsWithoutATrayManagerOrASessionBus) {
+    // No session bus: neither its address nor the runtime folder where it would be.
+    UnsetEnv address("DBUS_SESSION_BUS_ADDRESS"), runtime("XDG_RUNTIME_DIR");
     Recorder events;
     auto window = MakeWindow(events, {0, 0, 10, 10});
     auto tray = desktop_->CreateTrayIcon();
@@ -191,6 +216,294 @@ TEST_F(DockedIconTest, TrayIconSizeSetByTheHostIsBounded) {
     EXPECT_EQ(events.lines, std::vector<std::string>{"msg 2027 133 1"});
     EXPECT_TRUE(tray->Delete());
     XSync(display_, False);
+}
+
+// Hosts that size an embedded window by its size request (GTK's socket) read WM_NORMAL_HINTS and
+// give a window without them 1 pixel; then the icon, given its size, fills it.
+TEST_F(DockedIconTest, TrayIconAsksForItsSizeAndFillsTheSizeItIsGiven) {
+    ASSERT_NO_FATAL_FAILURE(Dock("tip"));
+    Display* host = Host().display();
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(host, icon, &hints, &supplied));
+    ASSERT_TRUE(hints.flags & PMinSize);
+    EXPECT_GE(hints.min_width, 16);
+    EXPECT_GE(hints.min_height, 16);
+    ASSERT_TRUE(hints.flags & PBaseSize);
+    EXPECT_GE(hints.base_width, hints.min_width);
+    EXPECT_EQ(hints.base_width, hints.base_height);
+
+    // Sizes a host may pick, a tall panel slot among them: the whole window is drawn each time,
+    // up to its far corner.
+    for (auto [width, height] : {std::pair{16, 16}, std::pair{16, 22}, std::pair{48, 48}}) {
+        XResizeWindow(host, icon, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        Host().Embed(icon, 40, 40);
+        RunFor(*window, events, 150);
+        XImage* shot = XGetImage(host, icon, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                 AllPlanes, ZPixmap);
+        ASSERT_TRUE(shot) << width << "x" << height;
+        // Drawn (over the panel colour) to the far corner: not the black of an undrawn window.
+        EXPECT_NE(XGetPixel(shot, width / 2, height / 2) & 0xFFFFFF, 0u) << width << "x" << height;
+        EXPECT_NE(XGetPixel(shot, width - 1, height - 1) & 0xFFFFFF, 0u) << width << "x" << height;
+        XDestroyImage(shot);
+    }
+}
+
+// ---------------------------------------------------------------- the icon on the session bus
+
+// A session bus of the test's own (dbus-daemon), named in $DBUS_SESSION_BUS_ADDRESS while it runs.
+class PrivateBus {
+public:
+    PrivateBus() {
+        FILE* out = ::popen("dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1", "r");
+        if (!out) return;
+        char address[1024] = {}, pid[64] = {};
+        if (std::fgets(address, sizeof address, out) && std::fgets(pid, sizeof pid, out)) {
+            address_ = address;
+            while (!address_.empty() && (address_.back() == '\n' || address_.back() == '\r')) address_.pop_back();
+            pid_ = std::atoi(pid);
+        }
+        ::pclose(out);
+        if (const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS")) old_ = old;
+        if (ok()) ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
+    }
+    ~PrivateBus() {
+        if (pid_ > 0) ::kill(pid_, SIGTERM);
+        if (old_) {
+            ::setenv("DBUS_SESSION_BUS_ADDRESS", old_->c_str(), 1);
+        } else {
+            ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        }
+    }
+    bool ok() const { return pid_ > 0 && !address_.empty(); }
+
+private:
+    std::string address_;
+    pid_t pid_ = 0;
+    std::optional<std::string> old_;
+};
+
+// A StatusNotifierWatcher served on a thread of its own: records the items that register.
+class TestWatcher {
+public:
+    ~TestWatcher() { Stop(); }
+    bool Start() {
+        static const sd_bus_vtable kWatcher[] = {
+            SD_BUS_VTABLE_START(0),
+            SD_BUS_METHOD("RegisterStatusNotifierItem", "s", "", OnRegister, SD_BUS_VTABLE_UNPRIVILEGED),
+            SD_BUS_VTABLE_END,
+        };
+        if (sd_bus_open_user(&bus_) < 0) return false;
+        if (sd_bus_add_object_vtable(bus_, nullptr, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher", kWatcher,
+                                     this) < 0 ||
+            sd_bus_request_name(bus_, "org.kde.StatusNotifierWatcher", 0) < 0) {
+            return false;
+        }
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                while (sd_bus_process(bus_, nullptr) > 0) {
+                }
+                sd_bus_wait(bus_, 20000);
+            }
+        });
+        return true;
+    }
+    // Leaves the bus (its name with it).
+    void Stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        bus_ = sd_bus_flush_close_unref(bus_);
+        stop_ = false;
+    }
+    // The service an item registered and the connection it came from, waiting up to 10 s.
+    bool WaitForItem(std::string& service, std::string& sender) {
+        for (int i = 0; i < 500; ++i) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (!service_.empty()) {
+                    service = service_;
+                    sender = sender_;
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+private:
+    static int OnRegister(sd_bus_message* m, void* self_pointer, sd_bus_error*) {
+        auto* self = static_cast<TestWatcher*>(self_pointer);
+        const char* service = nullptr;
+        if (sd_bus_message_read(m, "s", &service) < 0) return -EINVAL;
+        {
+            std::lock_guard<std::mutex> lock(self->mutex_);
+            self->service_ = service;
+            self->sender_ = sd_bus_message_get_sender(m);
+        }
+        return sd_bus_reply_method_return(m, "");
+    }
+
+    sd_bus* bus_ = nullptr;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::string service_, sender_;
+};
+
+class StatusItemTest : public DockedIconTest {
+protected:
+    void SetUp() override {
+        DockedIconTest::SetUp();
+        bus_ = std::make_unique<PrivateBus>();
+        ASSERT_TRUE(bus_->ok()) << "no dbus-daemon (tools/deps.sh installs it)";
+    }
+    void TearDown() override {
+        DockedIconTest::TearDown();
+        bus_.reset();
+    }
+    // Runs the loop until `done` holds (checked every 20 ms) or 10 s pass.
+    void RunUntil(const std::function<bool()>& done) {
+        events.on_timer[7] = [&] {
+            if (done()) desktop_->EndModal(*window, 0);
+        };
+        window->SetTimer(7, 20);
+        Guard(*window, events, 10000);
+        desktop_->RunModal(*window);
+        window->KillTimer(7);
+        window->KillTimer(kGuardTimer);
+    }
+    bool IconWindowExists(::Window id) {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(Host().display(), id, &attributes);
+    }
+    std::unique_ptr<PrivateBus> bus_;
+};
+
+// The pixmaps of an a(iiay) value as "WxH" with their byte counts right, and whether any pixel
+// has alpha.
+std::vector<std::string> ReadPixmaps(sd_bus_message* reply, bool& any_alpha) {
+    std::vector<std::string> sizes;
+    if (sd_bus_message_enter_container(reply, 'a', "(iiay)") <= 0) return {"not a(iiay)"};
+    while (sd_bus_message_enter_container(reply, 'r', "iiay") > 0) {
+        int32_t width = 0, height = 0;
+        const void* bytes = nullptr;
+        size_t size = 0;
+        sd_bus_message_read(reply, "ii", &width, &height);
+        sd_bus_message_read_array(reply, 'y', &bytes, &size);
+        sizes.push_back(std::to_string(width) + "x" + std::to_string(height) +
+                        (size == static_cast<size_t>(width) * height * 4 ? "" : " wrong size"));
+        for (size_t i = 0; i < size; i += 4) any_alpha = any_alpha || static_cast<const uint8_t*>(bytes)[i] != 0;
+        sd_bus_message_exit_container(reply);
+    }
+    sd_bus_message_exit_container(reply);
+    return sizes;
+}
+
+TEST_F(StatusItemTest, RegistersWithTheWatcherServesItsPropertiesAndTakesTheHostsClicks) {
+    // The icon's pictures (the build's icons folder beside the test) are read through the codec.
+    platform::linux_backend::LinuxImageCodec codec;
+    platform::ScopedRun run(platform::Services{.codec = &codec});
+    TestWatcher watcher;
+    ASSERT_TRUE(watcher.Start());
+    ASSERT_NO_FATAL_FAILURE(Dock("岚隼 米沃"));  // the XEmbed icon shows until the watcher takes the item
+
+    // A host on its own connection and thread, while the loop serves the item.
+    std::atomic<bool> done{false};
+    std::string service, sender, id, title, status, tip;
+    std::vector<std::string> icons;
+    bool any_alpha = false;
+    int activate = -1, menu = -1;
+    std::thread host([&] {
+        if (watcher.WaitForItem(service, sender)) {
+            sd_bus* bus = nullptr;
+            if (sd_bus_open_user(&bus) >= 0) {
+                auto text = [&](const char* name) {
+                    char* value = nullptr;
+                    std::string out = sd_bus_get_property_string(bus, service.c_str(), "/StatusNotifierItem",
+                                                                 "org.kde.StatusNotifierItem", name, nullptr, &value) >= 0
+                                          ? value
+                                          : "(error)";
+                    free(value);
+                    return out;
+                };
+                id = text("Id");
+                title = text("Title");
+                status = text("Status");
+                sd_bus_message* reply = nullptr;
+                if (sd_bus_get_property(bus, service.c_str(), "/StatusNotifierItem", "org.kde.StatusNotifierItem",
+                                        "IconPixmap", nullptr, &reply, "a(iiay)") >= 0) {
+                    icons = ReadPixmaps(reply, any_alpha);
+                }
+                reply = sd_bus_message_unref(reply);
+                const char* tip_title = nullptr;
+                if (sd_bus_get_property(bus, service.c_str(), "/StatusNotifierItem", "org.kde.StatusNotifierItem",
+                                        "ToolTip", nullptr, &reply, "(sa(iiay)ss)") >= 0 &&
+                    sd_bus_message_enter_container(reply, 'r', "sa(iiay)ss") > 0 &&
+                    sd_bus_message_skip(reply, "sa(iiay)") >= 0 && sd_bus_message_read(reply, "s", &tip_title) >= 0) {
+                    tip = tip_title;
+                }
+                reply = sd_bus_message_unref(reply);
+                activate = sd_bus_call_method(bus, service.c_str(), "/StatusNotifierItem", "org.kde.StatusNotifierItem",
+                                              "Activate", nullptr, nullptr, "ii", 1, 2);
+                // Far off the screen: the menu point is kept on it.
+                menu = sd_bus_call_method(bus, service.c_str(), "/StatusNotifierItem", "org.kde.StatusNotifierItem",
+                                          "ContextMenu", nullptr, nullptr, "ii", 99999, -5);
+                sd_bus_flush_close_unref(bus);
+            }
+        }
+        done = true;
+    });
+    RunUntil([&] { return done && events.lines.size() >= 2; });
+    host.join();
+
+    EXPECT_EQ(service.rfind("org.kde.StatusNotifierItem-", 0), 0u) << service;
+    EXPECT_EQ(id, "mivo-config");
+    EXPECT_EQ(title, "岚隼 米沃");
+    EXPECT_EQ(status, "Active");
+    EXPECT_EQ(tip, "岚隼 米沃");
+    EXPECT_EQ(icons, (std::vector<std::string>{"16x16", "32x32", "48x48"}));
+    EXPECT_TRUE(any_alpha);
+    EXPECT_GE(activate, 0);
+    EXPECT_GE(menu, 0);
+    // Activate shows the window (as a double click does); the menu comes at the host's point.
+    EXPECT_EQ(events.lines, (std::vector<std::string>{"msg 2027 133 2", "msg 2027 133 3"}));
+    EXPECT_EQ(tray->MenuPoint(),
+              std::optional<gfx::Point>(gfx::Point{DisplayWidth(display_, DefaultScreen(display_)) - 1, 0}));
+    // Shown by the watcher: the XEmbed icon is gone.
+    EXPECT_FALSE(IconWindowExists(icon));
+}
+
+TEST_F(StatusItemTest, FollowsTheWatcherBetweenTheBusAndXEmbed) {
+    // No watcher yet: the XEmbed icon, and an Add that holds.
+    ASSERT_NO_FATAL_FAILURE(Dock("tip"));
+    RunFor(*window, events, 200);
+    EXPECT_TRUE(IconWindowExists(icon));
+
+    // A watcher comes: registered, and the XEmbed icon goes.
+    TestWatcher watcher;
+    ASSERT_TRUE(watcher.Start());
+    std::string service, sender;
+    RunUntil([&] { return !IconWindowExists(icon); });
+    EXPECT_TRUE(watcher.WaitForItem(service, sender));
+    EXPECT_FALSE(IconWindowExists(icon));
+
+    // It goes: the icon docks in the tray again.
+    watcher.Stop();
+    RunFor(*window, events, 300);
+    const ::Window again = Host().WaitForDock();
+    ASSERT_NE(again, 0u);
+    EXPECT_TRUE(IconWindowExists(again));
+
+    // And comes back: registered again, the XEmbed icon gone again.
+    TestWatcher second;
+    ASSERT_TRUE(second.Start());
+    RunUntil([&] { return !IconWindowExists(again); });
+    EXPECT_TRUE(second.WaitForItem(service, sender));
+    EXPECT_FALSE(IconWindowExists(again));
+    EXPECT_TRUE(tray->Delete());
+    EXPECT_FALSE(tray->Delete());
+    EXPECT_TRUE(events.lines.empty());
 }
 
 // The first viewable window of `class_name` as another connection sees it, waiting up to 10 s.
