@@ -23,7 +23,7 @@
 #include "toolkit/zyl_slider.h"
 #include "support/settings_fixtures.h"
 #include "support/unplug_clock.h"
-#include "support/writes_blocked.h"
+#include "support/profile_faults.h"
 
 namespace mivo {
 namespace {
@@ -355,61 +355,61 @@ INSTANTIATE_TEST_SUITE_P(EveryReport, ApplyFaults, ::testing::ValuesIn(AllApplyF
                                     std::string(test::kFactoryReports[info.param.step].bytes).substr(3, 2);
                          });
 
-// A profile that cannot be replaced (every write fails, or a folder stands at its path): the Apply
-// still sets the pointer and sends the mouse the window's settings, and the old profile stays as it was.
+// A profile that cannot be replaced (a folder stands at its path, every write fails, or the module
+// folder is read-only): the Apply still sets the pointer and sends the mouse the window's settings,
+// the failed write is logged, and the old profile stays as it was.
 // One window per case: the simulated desktop runs one modal session per fixture.
-class UnreplaceableProfile : public Dispatch, public ::testing::WithParamInterface<bool> {};
+class UnreplaceableProfile : public Dispatch, public ::testing::WithParamInterface<test::ProfileFaultKind> {};
 
 TEST_P(UnreplaceableProfile, ApplyStillReachesTheSystemAndTheMouse) {
-    const bool folder_in_the_way = GetParam();
+    const test::ProfileFaultKind kind = GetParam();
+    const std::string old_bytes = test::PrepareProfile(kind, ProfilePath(), "[ConfigData]\r\nPollingRate=500\r\n");
+    env.sim().pointer.speed.reset();
+    int64_t clicked = 0;
     bool finished = false;
-    {
-        std::filesystem::remove_all(ProfilePath());
-        if (folder_in_the_way) {
-            std::filesystem::create_directories(ProfilePath() / "inside");
-        } else {
-            ASSERT_TRUE(SaveProfile(ProfilePath(), DefaultSettings));
-        }
-        const std::string old_bytes = folder_in_the_way ? "" : Slurp(ProfilePath());
-        env.sim().pointer.speed.reset();
-        int64_t clicked = 0;
-        Run({
-            [&](CMouseConfigDlg& dlg) { ClickCtrl(dlg, ctrl::kRate125); },
-            [&](CMouseConfigDlg& dlg) {
-                env.sim().log.Clear();
-                clicked = Now();
-                // Called directly: a queued click would be handled after the block ends.
-                test::WritesBlocked blocked;
-                dlg.OnCtrlClick(kApplyButton);
-            },
-            [&](CMouseConfigDlg& dlg) {
-                const std::vector<Line> sent = SettingsReports(clicked);
-                ASSERT_EQ(sent.size(), 8u);
-                EXPECT_TRUE(sent[0].text.starts_with("03 C0 03")) << sent[0].text;
-                EXPECT_EQ(env.sim().hid.Mouse().rate_code, 3);
-                EXPECT_TRUE(Events("profile.save").empty()) << "no save went through";
-                EXPECT_TRUE(env.sim().pointer.speed.has_value()) << "the pointer settings are written";
-                EXPECT_EQ(dlg.m_apply.ApplyBusy, 0);
-                EXPECT_EQ(dlg.m_apply.ApplyDone, 1);
-                if (folder_in_the_way) {
-                    EXPECT_TRUE(std::filesystem::is_directory(ProfilePath() / "inside"));
-                } else {
-                    EXPECT_EQ(Slurp(ProfilePath()), old_bytes);
-                }
-                desktop.Wait(60);
-            },
-            [&](CMouseConfigDlg& dlg) {
-                EXPECT_EQ(dlg.FindCtrl(kApplyButton)->m_bEnabled, 1);
-                finished = true;
-            },
-        });
-    }
+    std::string cannot;  // why the host cannot make this fault
+    Run({
+        [&](CMouseConfigDlg& dlg) { ClickCtrl(dlg, ctrl::kRate125); },
+        [&](CMouseConfigDlg& dlg) {
+            env.sim().log.Clear();
+            clicked = Now();
+            // Called directly: a queued click would be handled after the fault ends.
+            test::ProfileFault fault(kind, ProfilePath());
+            if (!fault.ready()) {
+                cannot = fault.error;
+                return;
+            }
+            dlg.OnCtrlClick(kApplyButton);
+        },
+        [&](CMouseConfigDlg& dlg) {
+            if (!cannot.empty()) return;
+            const std::vector<Line> sent = SettingsReports(clicked);
+            ASSERT_EQ(sent.size(), 8u);
+            EXPECT_TRUE(sent[0].text.starts_with("03 C0 03")) << sent[0].text;
+            EXPECT_EQ(env.sim().hid.Mouse().rate_code, 3);
+            EXPECT_TRUE(Events("profile.save").empty()) << "no save went through";
+            const std::vector<Line> failed = Events("ini.write-failed", clicked);
+            ASSERT_FALSE(failed.empty()) << "the failed write is logged";
+            EXPECT_EQ(failed[0].text, ProfilePath().string());
+            EXPECT_TRUE(env.sim().pointer.speed.has_value()) << "the pointer settings are written";
+            EXPECT_EQ(dlg.m_apply.ApplyBusy, 0);
+            EXPECT_EQ(dlg.m_apply.ApplyDone, 1);
+            EXPECT_TRUE(test::ProfileUnchanged(kind, ProfilePath(), old_bytes));
+            desktop.Wait(60);
+        },
+        [&](CMouseConfigDlg& dlg) {
+            if (!cannot.empty()) return;
+            EXPECT_EQ(dlg.FindCtrl(kApplyButton)->m_bEnabled, 1);
+            finished = true;
+        },
+    });
+    if (!cannot.empty()) GTEST_SKIP() << cannot;
     EXPECT_TRUE(finished) << "the window ran to its last step";
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, UnreplaceableProfile, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "FolderAtItsPath" : "EveryWriteFails");
+INSTANTIATE_TEST_SUITE_P(Faults, UnreplaceableProfile, ::testing::ValuesIn(test::HostProfileFaults()),
+                         [](const ::testing::TestParamInfo<test::ProfileFaultKind>& info) {
+                             return std::string(test::Name(info.param));
                          });
 
 // Each skin sheet in turn missing, empty or replaced by random bytes: the window still starts and its

@@ -16,7 +16,7 @@
 #include "settings/profile.h"
 #include "support/settings_fixtures.h"
 #include "support/unplug_clock.h"
-#include "support/writes_blocked.h"
+#include "support/profile_faults.h"
 
 namespace mivo::cli {
 namespace {
@@ -341,36 +341,41 @@ TEST_F(MivoctlTest, ApplyStopsAtEachRefusedOrUnpluggedReport) {
     }
 }
 
-// A profile that cannot be replaced (every write fails, or a folder stands at its path): apply still
-// sets the pointer and sends the eight reports, warns that the profile was not written, and leaves it as it was.
+// A profile that cannot be replaced (each way this host can make: a folder at its path, every write
+// failing, a read-only folder, another handle holding it open): apply still sets the pointer and sends
+// the eight reports, warns that the profile was not written, and leaves it as it was.
 TEST_F(MivoctlTest, ApplyReachesTheSystemAndTheMouseWhenTheProfileCannotBeReplaced) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the write block is a POSIX file-size limit";
-#else
-    // HandedMode=0 makes the apply correct the profile, so it must try to save it.
-    for (bool folder_in_the_way : {false, true}) {
-        SCOPED_TRACE(folder_in_the_way ? "a folder at the profile's path" : "every write fails");
-        fs::remove_all(profile);
-        if (folder_in_the_way) fs::create_directories(profile / "inside");
-        else std::ofstream(profile) << "[ConfigData]\nHandedMode=0\nPollingRate=125\n";
-        const std::string old_bytes = folder_in_the_way ? "" : ReadFile(profile);
+    std::string cannot;  // the faults this host could not make, and why
+    for (const test::ProfileFaultKind kind : test::HostProfileFaults()) {
+        SCOPED_TRACE(test::Name(kind));
+        // HandedMode=0 makes the apply correct the profile, so it must try to save it.
+        const std::string old_bytes =
+            test::PrepareProfile(kind, profile, "[ConfigData]\nHandedMode=0\nPollingRate=125\n");
         sim.log.Clear();
         sim.pointer.speed.reset();
+        const int end_reports = sim.hid.Mouse().end_reports;
+        sim.hid.Mouse().rate_code = 0x7F;  // no rate the apply sends
         Outcome o;
         {
-            test::WritesBlocked blocked;
+            test::ProfileFault fault(kind, profile);
+            if (!fault.ready()) {
+                cannot += std::string(test::Name(kind)) + ": " + fault.error + "; ";
+                continue;
+            }
             o = Run({"apply"});
         }
         // The mouse took the settings, so the apply succeeds; the lost save is a warning.
         EXPECT_EQ(o.rc, 0) << o.err;
         EXPECT_NE(o.err.find("warning: cannot write the profile"), std::string::npos) << o.err;
         EXPECT_EQ(sim.log.Lines("hid.set").size(), 8u);
-        EXPECT_EQ(sim.hid.Mouse().end_reports, folder_in_the_way ? 2 : 1);
+        EXPECT_EQ(sim.hid.Mouse().end_reports, end_reports + 1);
+        // The profile's 125 Hz (code 3) reached the mouse; a folder reads as no profile, so 1000 Hz (0).
+        EXPECT_EQ(sim.hid.Mouse().rate_code, kind == test::ProfileFaultKind::FolderAtItsPath ? 0 : 3);
         EXPECT_TRUE(sim.pointer.speed.has_value());
-        if (folder_in_the_way) EXPECT_TRUE(fs::is_directory(profile / "inside"));
-        else EXPECT_EQ(ReadFile(profile), old_bytes);
+        EXPECT_EQ(sim.log.Lines("ini.write-failed").size(), 1u);
+        EXPECT_TRUE(test::ProfileUnchanged(kind, profile, old_bytes));
     }
-#endif
+    if (!cannot.empty()) GTEST_SKIP() << cannot;
 }
 
 // The help of set comes from the key table: every key is named once, with the values it allows.

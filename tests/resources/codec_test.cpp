@@ -1,21 +1,22 @@
 // PNG and JPEG through the codec service: round trips, alpha, refusal of non-pictures.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <functional>
 #include <string>
 
 #include "resources/image_io.h"
 #include "support/graphics_env.h"
+#include "support/memory_bound.h"
+#include "support/picture_bombs.h"
 #include "platform/image_codec.h"
 
 using namespace mivo;
 using gfx::Image;
 using gfx::Pixel;
+using test::JpegDeclaring;
+using test::kAddressSanitizer;
+using test::PngDeclaring;
+using test::RunsWithinMemory;
 
 namespace {
 
@@ -109,90 +110,8 @@ TEST_F(CodecTest, PngColourTypesDecodeToPremultipliedArgb) {
     }
 }
 
-// Decoder bombs: small, valid-looking files whose header declares a huge picture. Each is made
-// here from a real small file by rewriting the declared size.
-namespace {
-
-uint32_t Crc32(const uint8_t* data, size_t size) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void PutBigEndian(std::vector<uint8_t>& bytes, size_t at, uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * (size - 1 - i)));
-}
-
-// A PNG declaring width x height: the IHDR chunk (always first) rewritten, its CRC made right.
-std::vector<uint8_t> PngDeclaring(platform::ImageCodec& codec, uint32_t width, uint32_t height) {
-    std::vector<uint8_t> png = codec.EncodePng(Image(16, 16, std::vector<Pixel>(256, 0xFF336699u)));
-    PutBigEndian(png, 16, width, 4);
-    PutBigEndian(png, 20, height, 4);
-    PutBigEndian(png, 29, Crc32(&png[12], 17), 4);
-    return png;
-}
-
-// A JPEG declaring width x height, baseline or (by its frame marker) progressive.
-std::vector<uint8_t> JpegDeclaring(platform::ImageCodec& codec, uint16_t width, uint16_t height, bool progressive) {
-    std::vector<uint8_t> jpeg = codec.EncodeJpeg(Image(16, 16, std::vector<Pixel>(256, 0xFF336699u)), 90);
-    for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
-            if (progressive) jpeg[i + 1] = 0xC2;
-            PutBigEndian(jpeg, i + 5, height, 2);
-            PutBigEndian(jpeg, i + 7, width, 2);
-            return jpeg;
-        }
-    }
-    ADD_FAILURE() << "no frame header in the encoded JPEG";
-    return jpeg;
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
-// Runs `body` in a child process whose address space may grow by at most `headroom` bytes beyond
-// what it holds at the fork, for at most `seconds`; true when the child ended with `body` true.
-// An allocation past the limit fails there (an uncaught bad_alloc ends the child, failing).
-bool RunsWithinMemory(size_t headroom, unsigned seconds, const std::function<bool()>& body) {
-    const pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        long pages = 0;
-        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-            std::fclose(f);
-        }
-        const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + headroom;
-        const rlimit rl{limit, limit};
-        if (pages == 0 || setrlimit(RLIMIT_AS, &rl) != 0) _exit(3);
-        alarm(seconds);
-        try {
-            _exit(body() ? 0 : 1);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "child: %s\n", e.what());
-            _exit(4);
-        }
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return false;
-    if (WIFSIGNALED(status)) ADD_FAILURE() << "child ended by signal " << WTERMSIG(status);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-}  // namespace
-
+// Decoder bombs: small, valid-looking files whose header declares a huge picture (made from a real
+// small file by rewriting the declared size, support/picture_bombs.h).
 TEST_F(CodecTest, BombsDeclaringHugePicturesAreRefusedBeforeAllocating) {
     if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer reserves more address space than the limit allows";
     struct Case {

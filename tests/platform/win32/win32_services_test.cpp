@@ -1,4 +1,4 @@
-// Windows clock, paths, text conversion, device broadcasts, HID, pointer settings and shell.
+// Windows clock, paths, text conversion, device broadcasts, HID, pointer settings, shell and file replacement.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <dbt.h>
@@ -7,8 +7,12 @@
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/win32/win32_basic.h"
 #include "platform/win32/win32_hid.h"
 #include "platform/win32/win32_pointer.h"
@@ -17,6 +21,54 @@
 
 namespace mivo::platform::win32 {
 namespace {
+
+// A replacement Windows refuses (another handle holds the file without delete sharing, a folder
+// stands at the path) returns the error, leaves the old file whole and
+// leaves no temporary file; once the obstacle goes, the same replacement goes through.
+TEST(Win32Files, ARefusedReplaceKeepsTheOldFileWholeAndLeavesNoTemporaryFile) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("mivo-replace-" + std::to_string(::GetCurrentProcessId()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path file = dir / "1.cfg";
+    const std::string old_bytes = "[ConfigData]\r\nPollingRate=125\r\n";
+    auto slurp = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto entries = [&] { return std::distance(fs::directory_iterator(dir), fs::directory_iterator()); };
+    enum class Obstacle { HeldOpen, FolderAtThePath };
+    for (const Obstacle obstacle : {Obstacle::HeldOpen, Obstacle::FolderAtThePath}) {
+        SCOPED_TRACE(obstacle == Obstacle::HeldOpen ? "held open" : "folder at the path");
+        fs::remove_all(file);
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (obstacle == Obstacle::FolderAtThePath) {
+            fs::create_directories(file / "inside");
+        } else {
+            std::ofstream(file, std::ios::binary) << old_bytes;
+        }
+        if (obstacle == Obstacle::HeldOpen) {
+            held = ::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        }
+
+        const std::error_code refused = ReplaceFileContents(file, "[ConfigData]\r\nPollingRate=500\r\n");
+        EXPECT_TRUE(refused) << "the replacement went through";
+        if (obstacle == Obstacle::FolderAtThePath) {
+            EXPECT_TRUE(fs::is_directory(file / "inside"));
+        } else {
+            EXPECT_EQ(slurp(file), old_bytes);
+        }
+        EXPECT_EQ(entries(), 1) << "a temporary file was left beside it";
+
+        if (held != INVALID_HANDLE_VALUE) ::CloseHandle(held);
+        if (obstacle == Obstacle::FolderAtThePath) fs::remove_all(file);
+        EXPECT_FALSE(ReplaceFileContents(file, "new")) << "the same replacement without the obstacle";
+        EXPECT_EQ(slurp(file), "new");
+    }
+    fs::remove_all(dir);
+}
 
 TEST(Win32Basic, ClockAdvancesAcrossASleep) {
     Win32Clock clock;
