@@ -85,6 +85,13 @@ std::filesystem::path InModuleDir(std::string_view name) {
     return dir.empty() ? std::filesystem::path() : dir / name;
 }
 
+// A file of the user's folder (beside the program, or the configuration folder of an installed
+// copy); empty when there is none, for the same reason.
+std::filesystem::path InConfigDir(std::string_view name) {
+    const std::filesystem::path dir = GetConfigDir();
+    return dir.empty() ? std::filesystem::path() : dir / name;
+}
+
 bool HasLngExtension(const std::filesystem::path& p) {
     return text::EqualsNoCase(p.extension().string(), ".lng");
 }
@@ -109,10 +116,10 @@ const LanguageEntry* LanguageForItemId(int item_id) {
 
 std::filesystem::path LanguageIniPath() {
     const LanguageState& state = State();
-    return state.ini_path ? *state.ini_path : InModuleDir("language.ini");
+    return state.ini_path ? *state.ini_path : InConfigDir("language.ini");
 }
 
-std::filesystem::path ModuleLanguageIniPath() { return InModuleDir("Language.ini"); }
+std::filesystem::path ModuleLanguageIniPath() { return InConfigDir("Language.ini"); }
 
 void SetLanguageIniPath(const std::filesystem::path& path) { State().ini_path = path; }
 
@@ -152,6 +159,8 @@ void ApplyLanguage(uint16_t lang_id) {
         platform::Report("language.no-ini", "write");
         return;
     }
+    // The configuration folder of an installed copy is made by its first write.
+    if (ini.parent_path() == GetFolders().config) MakeConfigDir();
     WritePrivateProfileString(kMainSection, kLanguageKey, std::to_string(lang_id), ini);
 }
 
