@@ -71,7 +71,8 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, xdg-utils, fonts-dejavu-core")
+# Tahoma (fonts-wine) is the face the windows are drawn with; DejaVu stands in without it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, xdg-utils, fonts-wine, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${linux_res}/postinst ${linux_res}/postrm ${package_work}/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

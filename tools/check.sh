@@ -2,8 +2,8 @@
 # Checks the includes against the layers of docs/layers.md, builds everything and runs the whole
 # test suite, in the normal build and in the sanitizer build (in a virtual X display, which the X11
 # desktop tests need), then the fuzz targets briefly (clang build), then a short soak run, then
-# mivo-config on an X11 desktop, then the Debian package installed and removed, then the Windows build under Wine where the cross compiler and Wine
-# are installed.
+# mivo-config on an X11 desktop, then the Debian package installed and removed, then the Windows
+# build under Wine where the cross compiler and Wine are installed.
 # Every stage runs even when an earlier one failed (tests of a build that failed are skipped and
 # counted as failed); each stage's result is printed, the last line gives the real totals, and the
 # exit status is non-zero when anything failed.

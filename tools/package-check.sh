@@ -16,6 +16,7 @@ if (($(id -u) != 0)); then
   echo "package check: 1 failed (needs root to install the package)"
   exit 1
 fi
+tools/deps.sh package || { echo "package check: 1 failed (packages)"; exit 1; }
 installed() { dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; }
 known() { dpkg-query -W "$pkg" >/dev/null 2>&1; }
 work=$(mktemp -d)

@@ -9,6 +9,7 @@ win=$root/build/win64
 
 if [[ "${1:-}" != "--inside" ]]; then
   export WINDOWS_CHECK_START=${WINDOWS_CHECK_START:-$(date +%s)}
+  tools/deps.sh main windows
   # The asset generator and the control centres the clicks below use come from the default build.
   cmake --preset default >/dev/null
   cmake --build --preset default --target mivo_assetgen mivo_controls_sh
