@@ -1,4 +1,4 @@
-// Module folder, temporary folder and folder creation, on the platform paths service.
+// Data and user folders, temporary folder and folder creation, on the platform paths service.
 #include "resources/paths.h"
 
 #include <optional>
@@ -18,9 +18,7 @@ struct ModuleDirState {
 std::optional<std::filesystem::path>& Override() {
     return platform::CurrentRun().State<ModuleDirState>().override_dir;
 }
-}  // namespace
 
-namespace {
 // Longer values are refused rather than cut: a cut path names another folder.
 constexpr size_t kMaxConfigValue = 4096;
 

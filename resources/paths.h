@@ -1,4 +1,4 @@
-// The module folder (where the program and its data files live), the temporary folder, and folder creation.
+// The data folder, the folder of the user's files, the temporary folder, and folder creation.
 #pragma once
 #include <filesystem>
 #include <string_view>
