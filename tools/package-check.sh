@@ -46,8 +46,26 @@ lint=$(timeout 600 lintian --info "$deb" 2>&1)
 echo "${lint:-(nothing reported)}"
 grep -q '^E:' <<<"$lint" && fail "lintian reports errors"
 
+echo "== postinst with a running udev (faked: a stand-in udevadm that logs, then one that fails)"
+# This machine may have no udev; the package's own script runs with its /run/udev and udevadm
+# replaced, so both sides of its guard are seen.
+mkdir -p "$work/control" "$work/fakebin" "$work/run-udev"
+dpkg-deb -e "$deb" "$work/control"
+sed "s|/run/udev|$work/run-udev|" "$work/control/postinst" >"$work/postinst"
+printf '#!/bin/sh\necho "$*" >>"%s/udevadm.log"\nexit ${UDEVADM_STATUS:-0}\n' "$work" >"$work/fakebin/udevadm"
+chmod +x "$work/fakebin/udevadm"
+PATH=$work/fakebin:$PATH sh "$work/postinst" configure || fail "postinst: exit $?"
+PATH=$work/fakebin:$PATH UDEVADM_STATUS=1 sh "$work/postinst" configure || fail "postinst: a failing udevadm failed it"
+printf '  udevadm %s\n' "$(head -2 "$work/udevadm.log" | paste -sd '|' | sed 's/|/ ; udevadm /')"
+[[ $(head -2 "$work/udevadm.log") == $'control --reload-rules\ntrigger --subsystem-match=hidraw --action=change' ]] ||
+  fail "postinst: did not reload the rules and replay hidraw"
+rm -rf "$work/run-udev"
+: >"$work/udevadm.log"
+PATH=$work/fakebin:$PATH sh "$work/postinst" configure || fail "postinst without udev: exit $?"
+[[ ! -s $work/udevadm.log ]] || fail "postinst ran udevadm without a running udev"
+
 echo "== install"
-timeout 600 apt-get install -y -qq --no-install-recommends "$deb" || fail "apt-get install $deb"
+timeout 600 apt-get install -y -qq -o Dpkg::Use-Pty=0 --no-install-recommends "$deb" || fail "apt-get install $deb"
 installed || { echo "package check: 1 failed (not installed)"; exit 1; }
 for f in /usr/bin/mivo-config /usr/bin/mivoctl /usr/share/$pkg/UIPIC/MainWindow_normal.png \
   /usr/share/$pkg/English.lng /usr/share/$pkg/icons/icon_133_16.png /usr/lib/udev/rules.d/70-$pkg.rules \
@@ -92,7 +110,7 @@ ls -l "$config"
 profile=$(cat "$config/1.cfg")
 
 echo "== remove (apt-get remove keeps the user's profile)"
-timeout 600 apt-get remove -y -qq "$pkg" || fail "apt-get remove"
+timeout 600 apt-get remove -y -qq -o Dpkg::Use-Pty=0 "$pkg" || fail "apt-get remove"
 installed && fail "$pkg is still installed"
 [[ ! -e /usr/bin/mivo-config && ! -e /usr/share/$pkg ]] || fail "files left after removal"
 [[ $(cat "$config/1.cfg" 2>/dev/null) == "$profile" ]] || fail "the profile did not survive the removal"
