@@ -78,15 +78,9 @@ uint16_t DeclaredLangId(const std::filesystem::path& file) {
     return DeclaredLangIdFromBytes(ReadIniFileBytes(file).value_or(std::string()));
 }
 
-// A file of the module folder; empty (no such file) when the folder is unknown, so that the file
-// is never looked for in the current directory.
-std::filesystem::path InModuleDir(std::string_view name) {
-    const std::filesystem::path dir = GetModuleDir();
-    return dir.empty() ? std::filesystem::path() : dir / name;
-}
-
 // A file of the user's folder (beside the program, or the configuration folder of an installed
-// copy); empty when there is none, for the same reason.
+// copy); empty (no such file) when the folder is unknown, so that the file is never looked for in
+// the current directory.
 std::filesystem::path InConfigDir(std::string_view name) {
     const std::filesystem::path dir = GetConfigDir();
     return dir.empty() ? std::filesystem::path() : dir / name;

@@ -380,7 +380,7 @@ TEST_F(MivoctlTest, AnInstalledCopyKeepsTheProfileInTheConfigurationFolder) {
     fs::create_directories(bin);
     fs::create_directories(dir / "usr" / "share" / "korvex-mivo" / "UIPIC");
     sim.paths.executable = bin / "mivoctl";
-    sim.paths.config_home = platform::ConfigHomeValues{.home = (dir / "home").string()};
+    sim.paths.config_home = platform::ConfigHomeValues{.xdg_config_home = "", .home = (dir / "home").string()};
     UnplugHost host(sim);  // the simulated paths in place of this system's, the mouse left plugged
     const auto run = [&](std::vector<std::string> args) {
         std::ostringstream out, err;

@@ -92,7 +92,7 @@ TEST_F(PathsTest, InstalledCopiesKeepTheUsersFilesInTheConfigurationFolder) {
         fs::path want_data, want_config;
         bool want_installed;
     };
-    const platform::ConfigHomeValues home_only{.home = home.string()};
+    const platform::ConfigHomeValues home_only{.xdg_config_home = "", .home = home.string()};
     const std::vector<Case> cases = {
         {"installed, HOME only", Shared, false, home_only, share, home / ".config/korvex-mivo", true},
         {"installed, run by root (bin writable)", Shared, true, home_only, share, home / ".config/korvex-mivo", true},
@@ -140,7 +140,7 @@ TEST_F(PathsTest, TheConfigurationFolderIsMadeOwnerOnlyWhenFirstNeeded) {
     fs::create_directories(bin);
     fs::create_directories(dir_ / "usr" / "share" / "korvex-mivo" / "UIPIC");
     paths_.executable = bin / "mivoctl";
-    paths_.config_home = platform::ConfigHomeValues{.home = home.string()};
+    paths_.config_home = platform::ConfigHomeValues{.xdg_config_home = "", .home = home.string()};
     EXPECT_FALSE(fs::exists(home / ".config"));  // nothing is made by looking
     MakeConfigDir();
     const fs::path config = home / ".config" / "korvex-mivo";
