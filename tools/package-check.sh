@@ -105,7 +105,11 @@ grep -q "profile.save $config/1.cfg" "$work/config.log" || fail "mivo-config: no
 grep -E 'skin.sheet-missing|paths\.' "$work/config.log" && fail "mivo-config: pictures or folders missing"
 [[ -s $work/main-page.png ]] || fail "mivo-config: no screenshot"
 stray=$(find "$cwd" /usr/bin /usr/share/$pkg \( -name '1.cfg' -o -iname 'language.ini' \) 2>/dev/null)
-[[ -z $stray ]] || fail "user files outside the configuration folder: $stray"
+if [[ -n $stray ]]; then
+  fail "user files outside the configuration folder: $stray"
+  # Not the package's files: removed here, or the next run would find them again.
+  rm -f $stray
+fi
 ls -l "$config"
 profile=$(cat "$config/1.cfg")
 
