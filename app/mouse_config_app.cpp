@@ -19,9 +19,7 @@ int CMouseConfigApp::Run(const std::string& command_line) {
     desktop->PostToWindowOfClass(kMainWindowClass, WM_SHOW_MAIN);
     if (desktop->CreateNamedLock(kSingleCopyLock) == platform::LockResult::AlreadyExists) return 0;
 
-    const std::filesystem::path ini = ModuleLanguageIniPath();
-    MakeDirs(ini);
-    SetLanguageIniPath(ini);
+    SetLanguageIniPath(ModuleLanguageIniPath());
     InitLanguage();
 
     CMouseConfigDlg dlg(command_line);

@@ -1,8 +1,22 @@
 // Paths service: where the program lives and where temporary files go.
 #pragma once
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace mivo::platform {
+
+// The package's name: its data folder under <prefix>/share and the user's folder under the
+// configuration folder of an installed copy.
+inline constexpr char kPackageName[] = "korvex-mivo";
+
+// The environment values that name the user's configuration folder, as the system has them: not
+// checked (the core does that), but cut after kMaxValue bytes so a huge value stays bounded.
+struct ConfigHomeValues {
+    static constexpr size_t kMaxValue = 4097;
+    std::string xdg_config_home;  // empty when unset
+    std::string home;             // empty when unset
+};
 
 class Paths {
 public:
@@ -19,6 +33,12 @@ public:
     // real folder (not a link) that belongs to this user with no access for others. Empty when
     // there is no such folder (or the system has no use for one: its temporary folder is private).
     virtual std::filesystem::path PrivateTempFolder() { return {}; }
+    // Where an installed copy keeps the user's files: the values naming the configuration folder.
+    // None on systems whose programs keep every file beside themselves (Windows).
+    virtual std::optional<ConfigHomeValues> UserConfigHome() { return std::nullopt; }
+    // True when this user may create files in `folder` (a copy run from a folder it cannot write
+    // keeps the user's files in the configuration folder).
+    virtual bool CanWriteFolder(const std::filesystem::path& folder) { return true; }
 };
 
 }  // namespace mivo::platform

@@ -2,12 +2,20 @@
 ; folder. A per-user install: the utility keeps its profile (1.cfg) beside the program and must be
 ; able to write it there, which a folder under Program Files would refuse to a standard user.
 ; makensis -DPACKAGE=<package folder> -DOUTFILE=<setup.exe> -DVERSION=<x.y> -DICON=<icon.ico> mivo-setup.nsi
+; The optional "Start at login" starts "mivo-config.exe silent" (hidden in the notification area)
+; from the user's Run key; it is chosen on the components page, or with /AUTOSTART in a silent
+; install (mivo-setup.exe /S /AUTOSTART).
 ; A 64-bit installer for the 64-bit programs (and so it runs where only 64-bit Windows code runs).
 Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\KorvexMivo"
+!define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
+!define RUN_VALUE "KorvexMivo"
+
+!include "FileFunc.nsh"
+!include "Sections.nsh"
 
 Name "Korvex Mivo ${VERSION}"
 Caption "Korvex Mivo ${VERSION}"
@@ -18,12 +26,14 @@ InstallDir "$LOCALAPPDATA\Programs\Korvex Mivo"
 InstallDirRegKey HKCU "Software\Korvex\Mivo" "InstallDir"
 ShowInstDetails show
 
+Page components
 Page directory
 Page instfiles
 UninstPage uninstConfirm
 UninstPage instfiles
 
-Section "Korvex Mivo"
+Section "Korvex Mivo" SEC_MAIN
+  SectionIn RO
   SetOutPath "$INSTDIR"
   File /r "${PACKAGE}/*"
   WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -40,10 +50,25 @@ Section "Korvex Mivo"
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
+; Off unless chosen: a utility that starts itself at every login should be the user's decision.
+Section /o "Start at login" SEC_AUTOSTART
+  WriteRegStr HKCU "${RUN_KEY}" "${RUN_VALUE}" '"$INSTDIR\mivo-config.exe" silent'
+SectionEnd
+
+Function .onInit
+  ${GetParameters} $R0
+  ClearErrors
+  ${GetOptions} $R0 "/AUTOSTART" $R1
+  IfErrors done
+    !insertmacro SelectSection ${SEC_AUTOSTART}
+  done:
+FunctionEnd
+
 ; Removes what the installer wrote. The profile 1.cfg is the user's settings and stays, and with
 ; it the folder.
 Section "Uninstall"
   Delete "$SMPROGRAMS\Korvex Mivo.lnk"
+  DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}"
   Delete "$INSTDIR\mivo-config.exe"
   Delete "$INSTDIR\mivoctl.exe"
   Delete "$INSTDIR\*.lng"

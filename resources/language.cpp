@@ -78,10 +78,11 @@ uint16_t DeclaredLangId(const std::filesystem::path& file) {
     return DeclaredLangIdFromBytes(ReadIniFileBytes(file).value_or(std::string()));
 }
 
-// A file of the module folder; empty (no such file) when the folder is unknown, so that the file
-// is never looked for in the current directory.
-std::filesystem::path InModuleDir(std::string_view name) {
-    const std::filesystem::path dir = GetModuleDir();
+// A file of the user's folder (beside the program, or the configuration folder of an installed
+// copy); empty (no such file) when the folder is unknown, so that the file is never looked for in
+// the current directory.
+std::filesystem::path InConfigDir(std::string_view name) {
+    const std::filesystem::path dir = GetConfigDir();
     return dir.empty() ? std::filesystem::path() : dir / name;
 }
 
@@ -109,10 +110,10 @@ const LanguageEntry* LanguageForItemId(int item_id) {
 
 std::filesystem::path LanguageIniPath() {
     const LanguageState& state = State();
-    return state.ini_path ? *state.ini_path : InModuleDir("language.ini");
+    return state.ini_path ? *state.ini_path : InConfigDir("language.ini");
 }
 
-std::filesystem::path ModuleLanguageIniPath() { return InModuleDir("Language.ini"); }
+std::filesystem::path ModuleLanguageIniPath() { return InConfigDir("Language.ini"); }
 
 void SetLanguageIniPath(const std::filesystem::path& path) { State().ini_path = path; }
 
@@ -152,6 +153,8 @@ void ApplyLanguage(uint16_t lang_id) {
         platform::Report("language.no-ini", "write");
         return;
     }
+    // The configuration folder of an installed copy is made by its first write.
+    if (ini.parent_path() == GetFolders().config) MakeConfigDir();
     WritePrivateProfileString(kMainSection, kLanguageKey, std::to_string(lang_id), ini);
 }
 

@@ -29,12 +29,12 @@ const LanguageEntry* LanguageForItemId(int item_id);
 // The language state (these paths, the active file and its texts) belongs to the run context: a
 // new run starts with no language file and the default "Language.ini" path.
 //
-// Path of "Language.ini": until set, GetModuleDir() / "language.ini". Empty means there is no
-// "Language.ini" (the module folder is unknown): the choice is then neither read nor remembered,
+// Path of "Language.ini": until set, GetConfigDir() / "language.ini". Empty means there is no
+// "Language.ini" (the user's folder is unknown): the choice is then neither read nor remembered,
 // and each skipped read or write is reported as "language.no-ini read|write".
 std::filesystem::path LanguageIniPath();
 void SetLanguageIniPath(const std::filesystem::path& path);
-// The path start-up sets: GetModuleDir() / "Language.ini", or empty when the module folder is
+// The path start-up sets: GetConfigDir() / "Language.ini", or empty when the user's folder is
 // unknown (never a path relative to the current directory).
 std::filesystem::path ModuleLanguageIniPath();
 

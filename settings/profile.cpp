@@ -129,7 +129,11 @@ std::vector<std::pair<std::string, std::string>> ProfileValues(const MouseSettin
 
 }  // namespace
 
-std::filesystem::path ProfilePath() { return GetModuleDir() / kProfileFileName; }
+std::filesystem::path ProfilePath() {
+    const std::filesystem::path dir = GetConfigDir();
+    // Never a profile in the current folder.
+    return dir.empty() ? std::filesystem::path() : dir / kProfileFileName;
+}
 
 MouseSettings LoadProfileFromBytes(std::string_view bytes) {
     // One parse serves all 25 lookups; the result equals one lookup per key.
@@ -152,6 +156,8 @@ void LoadProfile(const std::filesystem::path& path, MouseSettings& settings) {
 }
 
 bool SaveProfile(const std::filesystem::path& path, const MouseSettings& settings) {
+    // The configuration folder of an installed copy is made by its first save.
+    if (!path.empty() && path.parent_path() == GetFolders().config) MakeConfigDir();
     const bool saved = WritePrivateProfileStrings(kProfileSection, ProfileValues(settings), path);
     // A failed write is reported by the INI layer; a good one is an observable effect of its own.
     if (saved) platform::Report("profile.save", path.string());

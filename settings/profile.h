@@ -54,7 +54,8 @@ void SetProfileValue(const ProfileKey& key, MouseSettings& settings, std::string
 // The text written for the field of `key` ("%d"; Key bytes as 0-255).
 std::string FormatProfileValue(const ProfileKey& key, const MouseSettings& settings);
 
-// GetModuleDir() / "1.cfg", built afresh at each call.
+// GetConfigDir() / "1.cfg" (beside the program, or in the configuration folder of an installed
+// copy), built afresh at each call; empty when that folder is unknown.
 std::filesystem::path ProfilePath();
 
 // Every field from a profile's bytes, with no file: missing section or keys give the default

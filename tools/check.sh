@@ -2,8 +2,8 @@
 # Checks the includes against the layers of docs/layers.md, builds everything and runs the whole
 # test suite, in the normal build and in the sanitizer build (in a virtual X display, which the X11
 # desktop tests need), then the fuzz targets briefly (clang build), then a short soak run, then
-# mivo-config on an X11 desktop, then the Windows build under Wine where the cross compiler and Wine
-# are installed.
+# mivo-config on an X11 desktop, then the Debian package installed and removed, then the Windows
+# build under Wine where the cross compiler and Wine are installed.
 # Every stage runs even when an earlier one failed (tests of a build that failed are skipped and
 # counted as failed); each stage's result is printed, the last line gives the real totals, and the
 # exit status is non-zero when anything failed.
@@ -88,6 +88,17 @@ if [[ -x build/default/bin/mivo-config ]]; then
   record "linux desktop check" "$status" 0 "${failed:-0}"
 else
   record "linux desktop check (skipped)" 1 0 0
+fi
+
+# The Debian package of the default build, installed on this machine, run from /usr/bin with a
+# fresh home folder, removed and purged again.
+status=0
+if [[ -x build/default/bin/mivo-config ]]; then
+  stage package tools/package-check.sh build/default || status=$?
+  failed=$(sed -nE 's/^package check: ([0-9]+) failed.*/\1/p' "$logs/package" | tail -1)
+  record "package check" "$status" 0 "${failed:-0}"
+else
+  record "package check (skipped)" 1 0 0
 fi
 
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null && [[ -x /usr/lib/wine/wine64 ]] && command -v xvfb-run >/dev/null; then

@@ -3,7 +3,7 @@
 # prints what was sent, then runs the utility headless and writes screenshots of its three pages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/deps.sh
+tools/deps.sh main
 cmake --preset default >/dev/null
 cmake --build --preset default --target mivoctl mivo-config mivo_assets
 bin=build/default/bin

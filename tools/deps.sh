@@ -1,27 +1,52 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the asset generator need, when any is missing.
+# Installs the Debian packages of the purposes named (all of them when none is), when any is missing:
+#   tools/deps.sh main       the default build: programs, pictures, the tests and benchmarks it configures
+#   tools/deps.sh tests      running the test suite and the sanitizer build (in a virtual X display)
+#   tools/deps.sh desktop    mivo-config on an X11 desktop in Xvfb (tools/linux-desktop-check.sh)
+#   tools/deps.sh windows    the Windows cross build checked under Wine (tools/windows-check.sh)
+#   tools/deps.sh fuzz       the libFuzzer targets (tools/fuzz-check.sh)
+#   tools/deps.sh soak       the soak run (tools/soak.py)
+#   tools/deps.sh package    the Debian package and its check (tools/package-check.sh)
 set -euo pipefail
-packages=(
+
+# The default preset configures the tests and benchmarks too, so their libraries are part of it.
+main=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libjpeg62-turbo-dev libfreetype-dev libfontconfig-dev libpixman-1-dev
   libx11-dev libxtst-dev libudev-dev
   librsvg2-bin
-  # The libFuzzer targets (tools/fuzz-check.sh): clang and its fuzzer and sanitizer runtimes
-  clang-14 libclang-rt-14-dev
-  # The soak run (tools/soak.py)
-  python3
+  # The text faces the pictures and windows are drawn with (Tahoma comes from fonts-wine)
   fonts-dejavu-core fonts-liberation fonts-wine fonts-wqy-microhei fonts-thai-tlwg
-  # Virtual display for the X11 desktop tests and checks, and the Windows cross build checked
-  # under Wine in it (tools/linux-desktop-check.sh, tools/windows-check.sh)
-  g++-mingw-w64-x86-64-posix wine64 xvfb xauth xdotool imagemagick xcompmgr hsetroot nsis
-  # Real tray hosts for the tray icon check (trayer: GTK; tint2, which needs a window manager:
-  # openbox), and the session bus with sd-bus for the D-Bus notification-area icon and its tests
-  # (dbus-send for the check's calls on it)
-  trayer tint2 openbox libsystemd-dev dbus-daemon dbus-bin
+  # sd-bus, for the D-Bus form of the notification-area icon
+  libsystemd-dev
 )
+# The session bus the D-Bus tray tests start
+tests=(xvfb xauth dbus-daemon dbus-bin)
+# Real tray hosts for the tray icon check (trayer: GTK; tint2, which needs a window manager:
+# openbox), and dbus-send for the check's calls on the session bus
+desktop=(xvfb xauth xdotool imagemagick xcompmgr hsetroot trayer tint2 openbox dbus-daemon dbus-bin)
+windows=(g++-mingw-w64-x86-64-posix wine64 nsis xvfb xauth xdotool imagemagick xcompmgr hsetroot)
+fuzz=(clang-14 libclang-rt-14-dev)
+soak=(python3)
+# cpack's dependency list (dpkg-shlibdeps, file), lintian, desktop-file-validate
+package=(dpkg-dev file lintian desktop-file-utils)
+
+purposes=("$@")
+((${#purposes[@]})) || purposes=(main tests desktop windows fuzz soak package)
+packages=()
+for purpose in "${purposes[@]}"; do
+  case $purpose in
+    main | tests | desktop | windows | fuzz | soak | package) ;;
+    *) echo "deps.sh: unknown purpose '$purpose'" >&2; exit 2 ;;
+  esac
+  declare -n list=$purpose
+  packages+=("${list[@]}")
+  unset -n list
+done
+
 missing=()
-for p in "${packages[@]}"; do
+for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if ((${#missing[@]})); then

@@ -5,6 +5,7 @@
 # New inputs the runs find go to a temporary folder, never into the repository's corpus.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+tools/deps.sh main fuzz || { echo "fuzz check: 0 passed, 1 failed (packages)"; exit 1; }
 seconds=${1:-6}
 targets=(ini profile language script device broadcast hidraw image)
 work=$(mktemp -d)

@@ -12,6 +12,7 @@ cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build/default}")
 
 if [[ "${2:-}" != "--inside" ]]; then
+  tools/deps.sh desktop
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build" --inside
 fi
 

@@ -9,6 +9,7 @@ win=$root/build/win64
 
 if [[ "${1:-}" != "--inside" ]]; then
   export WINDOWS_CHECK_START=${WINDOWS_CHECK_START:-$(date +%s)}
+  tools/deps.sh main windows
   # The asset generator and the control centres the clicks below use come from the default build.
   cmake --preset default >/dev/null
   cmake --build --preset default --target mivo_assetgen mivo_controls_sh
@@ -276,19 +277,22 @@ wait $first 2>/dev/null || true
 rm -rf "$app"
 
 # The installer: a silent per-user install puts the package, an uninstaller and a start menu entry
-# in place; the installed mivoctl writes its profile beside itself; a silent uninstall removes
-# everything the installer wrote and keeps the user's profile.
+# in place, and with /AUTOSTART the start at login (the user's Run value); the installed mivoctl
+# writes its profile beside itself; a silent uninstall removes everything the installer wrote and
+# keeps the user's profile.
 echo "== installer: silent install, installed mivoctl, silent uninstall"
 users=$WINEPREFIX/drive_c/users
 installed() { find "$users" -type d -path '*/Programs/Korvex Mivo' -print -quit 2>/dev/null; }
 shortcut() { find "$users" -name 'Korvex Mivo.lnk' -print -quit 2>/dev/null; }
+# The "Start at login" entry: the user's Run value, printed when it is there.
+autostart() { "$wine" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v KorvexMivo 2>/dev/null | tr -d '\r' | grep KorvexMivo; }
 if [[ ! -f $win/package/mivo-setup.exe ]]; then
   fail "installer: package/mivo-setup.exe was not built"
 else
   old=$(installed)
   [[ -z $old ]] || rm -rf "$old"
   code=0
-  (cd "$win" && timeout 120 "$wine" package/mivo-setup.exe /S) || code=$?
+  (cd "$win" && timeout 120 "$wine" package/mivo-setup.exe /S /AUTOSTART) || code=$?
   dir=$(installed)
   if [[ $code != 0 || -z $dir ]]; then
     fail "installer: exit $code, no installed folder"
@@ -296,12 +300,14 @@ else
     missing=$(cd "$win/package/mivo" && find . -type f | while read -r f; do [[ -f $dir/$f ]] || echo "$f"; done)
     [[ -z $missing ]] || fail "installer: not installed: $missing"
     [[ -f $dir/uninstall.exe && -n $(shortcut) ]] || fail "installer: no uninstaller or no start menu entry"
+    grep -q 'mivo-config.exe" silent$' <<<"$(autostart)" || fail "installer: /AUTOSTART gave no Run value 'mivo-config.exe silent'"
     (cd "$win" && timeout 60 "$wine" "$dir/mivoctl.exe" reset >/dev/null) || fail "installed mivoctl: reset failed"
     [[ -f $dir/1.cfg ]] || fail "installed mivoctl: no profile beside the program"
     # The uninstaller runs from a copy of itself, so its end is awaited by what it removes.
     (cd "$win" && timeout 60 "$wine" "$dir/uninstall.exe" /S) || true
     removed() { [[ ! -e $dir/mivo-config.exe && ! -e $dir/uninstall.exe && ! -d $dir/UIPIC && -z $(shortcut) ]]; }
     poll 30 removed || fail "uninstaller: programs or the start menu entry left"
+    autostart && fail "uninstaller: the start-at-login Run value is left"
     [[ -f $dir/1.cfg ]] || fail "uninstaller: the user's profile was removed"
     echo "installed to ${dir#"$WINEPREFIX"/}; files left after the uninstall: $(find "$dir" -type f | wc -l) (the profile)"
     rm -rf "$dir"

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <string>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "base/langid.h"
@@ -61,6 +62,22 @@ std::filesystem::path PrivateUserFolder(const std::filesystem::path& parent, con
         return {};
     }
     return folder;
+}
+
+namespace {
+std::string BoundedEnv(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value) return {};
+    return std::string(value, ::strnlen(value, ConfigHomeValues::kMaxValue));
+}
+}  // namespace
+
+std::optional<ConfigHomeValues> LinuxPaths::UserConfigHome() {
+    return ConfigHomeValues{.xdg_config_home = BoundedEnv("XDG_CONFIG_HOME"), .home = BoundedEnv("HOME")};
+}
+
+bool LinuxPaths::CanWriteFolder(const std::filesystem::path& folder) {
+    return ::access(folder.c_str(), W_OK) == 0;
 }
 
 std::filesystem::path LinuxPaths::PrivateTempFolder() { return PrivateUserFolder(TempDir(), "paths.private-folder"); }

@@ -25,6 +25,10 @@ public:
     bool TempDirIsShared() override;
     // PrivateUserFolder(TempDir()).
     std::filesystem::path PrivateTempFolder() override;
+    // XDG_CONFIG_HOME and HOME, each cut at ConfigHomeValues::kMaxValue bytes.
+    std::optional<ConfigHomeValues> UserConfigHome() override;
+    // access(W_OK): the real user's permission (root may write anywhere).
+    bool CanWriteFolder(const std::filesystem::path& folder) override;
 };
 
 // `parent`/mivo-<uid>, made 0700 when missing. Empty (and reported under `event`) unless it is a

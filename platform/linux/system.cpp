@@ -61,7 +61,12 @@ std::unique_ptr<System> OpenSystem(const SystemRequest& request, std::string& er
             return nullptr;
         }
         X11Desktop& desktop = *system->desktop;
-        desktop.SetIconFolder(system->paths.ExecutablePath().parent_path() / "icons");
+        // Beside the program (build folder, unpacked copy), else where the package installs them.
+        const std::filesystem::path bin = system->paths.ExecutablePath().parent_path();
+        std::error_code ec;
+        desktop.SetIconFolder(std::filesystem::is_directory(bin / "icons", ec)
+                                  ? bin / "icons"
+                                  : bin.parent_path() / "share" / kPackageName / "icons");
         // The bus hears plugs through a udev monitor, served by the desktop's loop.
         if (system->hid) {
             system->hid->SetFdWatcher(

@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -60,8 +61,13 @@ public:
         if (std::filesystem::symlink_status(folder, ec).type() != std::filesystem::file_type::directory) return {};
         return folder;
     }
+    std::optional<ConfigHomeValues> UserConfigHome() override { return config_home; }
+    bool CanWriteFolder(const std::filesystem::path& folder) override { return !read_only.contains(folder); }
     int user_id = 1000;
     std::filesystem::path executable;
+    // Unset: a system whose programs keep their files beside them, as on Windows.
+    std::optional<ConfigHomeValues> config_home;
+    std::set<std::filesystem::path> read_only;  // folders CanWriteFolder refuses
     std::filesystem::path temp;
     bool temp_shared = false;  // a per-user temporary folder unless a test says otherwise
 };

@@ -378,6 +378,32 @@ TEST_F(MivoctlTest, ApplyReachesTheSystemAndTheMouseWhenTheProfileCannotBeReplac
     if (!cannot.empty()) GTEST_SKIP() << cannot;
 }
 
+// An installed mivoctl (<prefix>/bin, its data in <prefix>/share/korvex-mivo) keeps the profile in
+// the user's configuration folder, which its first save makes; nothing goes beside the program.
+TEST_F(MivoctlTest, AnInstalledCopyKeepsTheProfileInTheConfigurationFolder) {
+    const fs::path bin = dir / "usr" / "bin", config = dir / "home" / ".config" / "korvex-mivo";
+    fs::create_directories(bin);
+    fs::create_directories(dir / "usr" / "share" / "korvex-mivo" / "UIPIC");
+    sim.paths.executable = bin / "mivoctl";
+    sim.paths.config_home = platform::ConfigHomeValues{.xdg_config_home = "", .home = (dir / "home").string()};
+    UnplugHost host(sim);  // the simulated paths in place of this system's, the mouse left plugged
+    const auto run = [&](std::vector<std::string> args) {
+        std::ostringstream out, err;
+        const int rc = RunMivoctl(args, out, err, &sim, &host);
+        return Outcome{rc, out.str(), err.str()};
+    };
+    const Outcome set = run({"set", "PollingRate=500"});
+    ASSERT_EQ(set.rc, 0) << set.err;
+    EXPECT_NE(ReadFile(config / "1.cfg").find("PollingRate=500"), std::string::npos);
+    EXPECT_EQ((fs::status(config).permissions() & fs::perms::all), fs::perms::owner_all);
+    EXPECT_NE(run({"show"}).out.find("PollingRate=500\n"), std::string::npos);
+    const Outcome apply = run({"--simulate", "apply"});
+    EXPECT_EQ(apply.rc, 0) << apply.err;
+    EXPECT_EQ(sim.log.Lines("hid.set").size(), 8u);
+    EXPECT_FALSE(fs::exists(bin / "1.cfg"));
+    EXPECT_FALSE(fs::exists(dir / "usr" / "share" / "korvex-mivo" / "1.cfg"));
+}
+
 // The help of set comes from the key table: every key is named once, with the values it allows.
 TEST_F(MivoctlTest, SetHelpNamesEveryKeyOnce) {
     std::ostringstream out, err;

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "platform/platform.h"
+#include "resources/language.h"
 #include "platform/sim/event_log.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_services.h"
@@ -74,6 +75,86 @@ TEST_F(PathsTest, MakeDirsCreatesMissingFoldersAndSkipsAFileName) {
     // A folder that cannot be created (a file is in the way) is simply missing.
     MakeDirs(dir_ / "plain" / "sub" / "x.ini");
     EXPECT_FALSE(fs::exists(dir_ / "plain" / "sub"));
+}
+
+// Where the data and the user's files are found, over a fake layout: <root>/usr/bin holds the
+// program, <root>/usr/share/korvex-mivo the installed data, <root>/home the user's home.
+TEST_F(PathsTest, InstalledCopiesKeepTheUsersFilesInTheConfigurationFolder) {
+    const fs::path bin = dir_ / "usr" / "bin", share = dir_ / "usr" / "share" / "korvex-mivo";
+    const fs::path home = dir_ / "home", xdg = dir_ / "xdg";
+    const std::string long_value = "/" + std::string(5000, 'a');
+    enum Data { None, Beside, Shared, Both };
+    struct Case {
+        const char* name;
+        Data data;
+        bool bin_writable;
+        std::optional<platform::ConfigHomeValues> env;  // none: the system keeps files beside the program
+        fs::path want_data, want_config;
+        bool want_installed;
+    };
+    const platform::ConfigHomeValues home_only{.xdg_config_home = "", .home = home.string()};
+    const std::vector<Case> cases = {
+        {"installed, HOME only", Shared, false, home_only, share, home / ".config/korvex-mivo", true},
+        {"installed, run by root (bin writable)", Shared, true, home_only, share, home / ".config/korvex-mivo", true},
+        {"installed, XDG_CONFIG_HOME", Shared, false, {{xdg.string(), home.string()}}, share, xdg / "korvex-mivo", true},
+        {"relative XDG_CONFIG_HOME ignored", Shared, false, {{"rel/cfg", home.string()}}, share, home / ".config/korvex-mivo", true},
+        {"empty XDG_CONFIG_HOME ignored", Shared, false, {{"", home.string()}}, share, home / ".config/korvex-mivo", true},
+        {"overlong XDG_CONFIG_HOME ignored", Shared, false, {{long_value, home.string()}}, share, home / ".config/korvex-mivo", true},
+        {"XDG_CONFIG_HOME with a newline ignored", Shared, false, {{xdg.string() + "\n/x", home.string()}}, share, home / ".config/korvex-mivo", true},
+        {"no usable value: no user folder", Shared, false, {{"cfg", "home"}}, share, {}, true},
+        {"overlong HOME: no user folder", Shared, false, {{"", long_value}}, share, {}, true},
+        {"build folder", Beside, true, home_only, bin, bin, false},
+        {"build folder with an install beside it", Both, true, home_only, bin, bin, false},
+        {"read-only portable copy", Beside, false, home_only, bin, home / ".config/korvex-mivo", true},
+        {"no data anywhere", None, false, home_only, bin, bin, false},
+        {"Windows keeps everything beside the program", Shared, false, std::nullopt, bin, bin, false},
+    };
+    paths_.executable = bin / "mivo-config";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_ / "usr");
+        fs::create_directories(bin);
+        if (c.data == Beside || c.data == Both) fs::create_directories(bin / "UIPIC");
+        if (c.data == Shared || c.data == Both) fs::create_directories(share / "UIPIC");
+        paths_.config_home = c.env;
+        paths_.read_only.clear();
+        if (!c.bin_writable) paths_.read_only.insert(bin);
+
+        const Folders f = GetFolders();
+        EXPECT_EQ(f.data, c.want_data);
+        EXPECT_EQ(f.config, c.want_config);
+        EXPECT_EQ(f.installed, c.want_installed);
+        EXPECT_EQ(GetModuleDir(), c.want_data);
+        EXPECT_EQ(ModuleLanguageIniPath(), c.want_config.empty() ? fs::path() : c.want_config / "Language.ini");
+
+        // --data-dir: everything in the folder given, whatever is installed.
+        SetModuleDirOverride(dir_ / "mine");
+        EXPECT_EQ(GetModuleDir(), dir_ / "mine");
+        EXPECT_EQ(GetConfigDir(), dir_ / "mine");
+        ClearModuleDirOverride();
+    }
+}
+
+TEST_F(PathsTest, TheConfigurationFolderIsMadeOwnerOnlyWhenFirstNeeded) {
+    const fs::path bin = dir_ / "usr" / "bin", home = dir_ / "home";
+    fs::create_directories(bin);
+    fs::create_directories(dir_ / "usr" / "share" / "korvex-mivo" / "UIPIC");
+    paths_.executable = bin / "mivoctl";
+    paths_.config_home = platform::ConfigHomeValues{.xdg_config_home = "", .home = home.string()};
+    EXPECT_FALSE(fs::exists(home / ".config"));  // nothing is made by looking
+    MakeConfigDir();
+    const fs::path config = home / ".config" / "korvex-mivo";
+    ASSERT_TRUE(fs::is_directory(config));
+    EXPECT_EQ(fs::status(config).permissions() & fs::perms::all, fs::perms::owner_all);
+    MakeConfigDir();  // already there: nothing changes
+    EXPECT_TRUE(fs::is_directory(config));
+
+    // No usable value: nothing is made anywhere (never in the current folder).
+    paths_.config_home = platform::ConfigHomeValues{.xdg_config_home = "cfg", .home = "home"};
+    EXPECT_TRUE(GetConfigDir().empty());
+    MakeConfigDir();
+    EXPECT_FALSE(fs::exists("cfg"));
+    EXPECT_FALSE(fs::exists("home"));
 }
 
 }  // namespace
