@@ -42,7 +42,8 @@ const char kUsage[] =
     "  --help              this text; COMMAND --help describes one command\n"
     "\n"
     "Exit status: 0 done; 1 no mouse, a report refused, or the profile could not be written;\n"
-    "2 bad arguments or values; 3 no HID backend on this system (use --simulate).\n"
+    "2 bad arguments or values; 3 no HID backend on this system (use --simulate);\n"
+    "4 the mouse is there but its device node may not be opened by this user (install the udev rule).\n"
     "On Linux the mouse is reached through /dev/hidraw* (see the udev rule in res/linux/).\n";
 
 struct CommandHelp {
@@ -62,10 +63,11 @@ const CommandHelp kCommandHelp[] = {
      "button code outside that button's list, a HandedMode other than 1 or 2) their factory\n"
      "values and names them, forces buttons 1 and 2 from HandedMode, saves the profile and\n"
      "sends the eight reports. Exit 0 when the mouse accepted the end report, 1 when no mouse\n"
-     "was found or a report was refused.\n"},
+     "was found or a report was refused, 4 when the mouse's device node may not be opened.\n"},
     {"dpi",
      "usage: mivoctl [options] dpi\n"
-     "Asks the mouse for its current dpi step and prints it. Exit 1 without a mouse.\n"},
+     "Asks the mouse for its current dpi step and prints it. Exit 1 without a mouse, 4 when its\n"
+     "device node may not be opened.\n"},
     {"watch",
      "usage: mivoctl [options] watch [--polls N] [--for MS]\n"
      "Asks the mouse for its dpi step every 700 ms and prints each change, until interrupted,\n"
@@ -317,6 +319,16 @@ std::string PointerNotWritten(std::string_view host) {
            "not changed on " + std::string(host);
 }
 
+// The mouse is there but the system will not let this user open it: say so, and how to allow it.
+int NotPermitted(Session& s, const DeviceLink& link, std::string_view nothing_done) {
+    s.err << "mivoctl: the mouse is connected, but " << link.DeniedNode
+          << " cannot be opened: permission denied for this user; " << nothing_done << ".\n"
+          << "Install the udev rule that gives the user at the seat access: copy res/linux/70-korvex-mivo.rules\n"
+          << "to /etc/udev/rules.d/, then run \"udevadm control --reload\" and \"udevadm trigger\"\n"
+          << "(or unplug the mouse and plug it in again).\n";
+    return kExitNoPermission;
+}
+
 int CmdApply(Session& s, const Options& o, std::string_view host) {
     if (int rc = NoExtraArgs(s, o)) return rc;
     MouseSettings settings = LoadCurrentProfile();
@@ -341,6 +353,10 @@ int CmdApply(Session& s, const Options& o, std::string_view host) {
             if (!s.services.pointer) s.out << PointerNotWritten(host) << '\n';
             return kExitOk;
         case ApplyStatus::NoMouse:
+            if (!link.DeniedNode.empty()) {
+                return NotPermitted(s, link, s.services.pointer ? "only the pointer settings were applied"
+                                                                : "nothing was applied");
+            }
             s.err << "mivoctl: no mouse found; "
                   << (s.services.pointer ? "only the pointer settings were applied" : "nothing was applied") << '\n';
             return kExitDevice;
@@ -363,6 +379,7 @@ int CmdDpi(Session& s, const Options& o) {
     if (int rc = NoExtraArgs(s, o)) return rc;
     DeviceLink link;
     if (!EnsureOpen(link)) {
+        if (!link.DeniedNode.empty()) return NotPermitted(s, link, "its dpi step cannot be read");
         s.err << "mivoctl: no mouse found\n";
         return kExitDevice;
     }
@@ -403,7 +420,11 @@ int CmdWatch(Session& s, const Options& o) {
         if ((max_polls && polls >= *max_polls) || (max_ms && elapsed >= *max_ms)) break;
         const PollResult r = PollDpi(link, flags, last, false);
         if (r.status == PollStatus::NoMouse) {
-            if (!reported_absent) s.out << "+" << elapsed << " ms: no mouse\n";
+            if (!reported_absent) {
+                s.out << "+" << elapsed << " ms: no mouse";
+                if (!link.DeniedNode.empty()) s.out << " that may be opened (" << link.DeniedNode << ": permission denied)";
+                s.out << '\n';
+            }
             reported_absent = true;
         } else {
             if (r.status == PollStatus::Update) s.out << "+" << elapsed << " ms: " << DpiText(r.code) << '\n';
