@@ -7,6 +7,8 @@ packages=(
   libpng-dev libjpeg62-turbo-dev libfreetype-dev libfontconfig-dev libpixman-1-dev
   libx11-dev libxtst-dev libudev-dev
   librsvg2-bin
+  # The click sound through ALSA (platform/linux/sound_alsa.cpp)
+  libasound2-dev
   # The libFuzzer targets (tools/fuzz-check.sh): clang and its fuzzer and sanitizer runtimes
   clang-14 libclang-rt-14-dev
   # The soak run (tools/soak.py)

@@ -12,6 +12,7 @@
 #include "platform/linux/linux_basic.h"
 #ifdef MIVO_SYSTEM_DESKTOP
 #include "platform/linux/shell_linux.h"
+#include "platform/linux/sound_alsa.h"
 #include "platform/logged_desktop.h"
 #include "platform/linux/x11_desktop.h"
 #endif
@@ -22,8 +23,8 @@ namespace {
 
 using namespace linux_backend;
 
-// There are no pointer settings to write on this system and no sound backend: both stay null,
-// which the core reports and carries on without. Members are declared so that the desktop goes
+// There are no Windows pointer settings on this system: that service stays null, which the core
+// reports and carries on without. The sound goes with the desktop. Members are declared so that the desktop goes
 // before the bus that it serves.
 class LinuxSystem final : public System {
 public:
@@ -40,6 +41,7 @@ public:
     std::unique_ptr<X11Desktop> desktop;
     std::unique_ptr<LoggedDesktop> logged_desktop;  // what the program gets: the desktop, reported
     std::unique_ptr<LinuxShell> shell;
+    std::unique_ptr<ThreadedSoundService> sound;
 #endif
     Services view;
 };
@@ -69,6 +71,7 @@ std::unique_ptr<System> OpenSystem(const SystemRequest& request, std::string& er
         }
         s.desktop = (system->logged_desktop = std::make_unique<LoggedDesktop>(desktop)).get();
         s.shell = (system->shell = std::make_unique<LinuxShell>()).get();
+        s.sound = (system->sound = OpenAlsaSound()).get();
 #else
         error = "this program is built without a desktop";
         return nullptr;
