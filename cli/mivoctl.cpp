@@ -59,11 +59,12 @@ const CommandHelp kCommandHelp[] = {
     {"set", {}},  // SetHelp(), from the profile key table
     {"apply",
      "usage: mivoctl [options] apply\n"
-     "Writes the pointer settings, opens the mouse, gives values the mouse does not accept (a\n"
-     "button code outside that button's list, a HandedMode other than 1 or 2) their factory\n"
-     "values and names them, forces buttons 1 and 2 from HandedMode, saves the profile and\n"
-     "sends the eight reports. Exit 0 when the mouse accepted the end report, 1 when no mouse\n"
-     "was found or a report was refused, 4 when the mouse's device node may not be opened.\n"},
+     "Writes the pointer settings (on Linux only speed and acceleration: it lists the others),\n"
+     "opens the mouse, gives values the mouse does not accept (a button code outside that\n"
+     "button's list, a HandedMode other than 1 or 2) their factory values and names them,\n"
+     "forces buttons 1 and 2 from HandedMode, saves the profile and sends the eight reports.\n"
+     "Exit 0 when the mouse accepted the end report, 1 when no mouse was found or a report was\n"
+     "refused, 4 when the mouse's device node may not be opened.\n"},
     {"dpi",
      "usage: mivoctl [options] dpi\n"
      "Asks the mouse for its current dpi step and prints it. Exit 1 without a mouse, 4 when its\n"
@@ -329,6 +330,16 @@ int NotPermitted(Session& s, const DeviceLink& link, std::string_view nothing_do
     return kExitNoPermission;
 }
 
+// What of the pointer settings stayed in the profile only: everything where the system offers
+// no pointer settings at all, else the ones it has no setting for (or refused).
+std::string PointerNotApplied(const Session& s, std::string_view host, const ApplyResult& result) {
+    if (!s.services.pointer_devices) return PointerNotWritten(host);
+    if (result.pointer_not_applied.empty()) return "pointer settings applied";
+    std::string list;
+    for (const std::string& name : result.pointer_not_applied) list += (list.empty() ? "" : ", ") + name;
+    return "not applied on " + std::string(host) + " (no setting there, or refused; kept in the profile): " + list;
+}
+
 int CmdApply(Session& s, const Options& o, std::string_view host) {
     if (int rc = NoExtraArgs(s, o)) return rc;
     MouseSettings settings = LoadCurrentProfile();
@@ -350,15 +361,19 @@ int CmdApply(Session& s, const Options& o, std::string_view host) {
     switch (result.status) {
         case ApplyStatus::Done:
             s.out << "applied: the mouse accepted the end report\n";
-            if (!s.services.pointer) s.out << PointerNotWritten(host) << '\n';
+            if (!s.services.pointer) s.out << PointerNotApplied(s, host, result) << '\n';
             return kExitOk;
         case ApplyStatus::NoMouse:
             if (!link.DeniedNode.empty()) {
-                return NotPermitted(s, link, s.services.pointer ? "only the pointer settings were applied"
-                                                                : "nothing was applied");
+                return NotPermitted(s, link, s.services.pointer || s.services.pointer_devices
+                                                 ? "only the pointer settings were applied"
+                                                 : "nothing was applied");
             }
             s.err << "mivoctl: no mouse found; "
-                  << (s.services.pointer ? "only the pointer settings were applied" : "nothing was applied") << '\n';
+                  << (s.services.pointer || s.services.pointer_devices ? "only the pointer settings were applied"
+                                                                        : "nothing was applied")
+                  << '\n';
+            if (s.services.pointer_devices) s.err << "mivoctl: " << PointerNotApplied(s, host, result) << '\n';
             return kExitDevice;
         case ApplyStatus::Refused:
             s.err << "mivoctl: the mouse refused report " << Hex2(result.refused) << " ("
