@@ -6,7 +6,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-6}
-targets=(ini profile language script device broadcast hidraw image)
+targets=(ini profile language script device broadcast hidraw image wave)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

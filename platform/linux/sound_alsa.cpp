@@ -40,6 +40,7 @@ public:
         // Resampled and converted as needed; 100 ms of latency is plenty for a click.
         if (snd_pcm_set_params(pcm_, FormatOf(format.bits), SND_PCM_ACCESS_RW_INTERLEAVED, format.channels,
                                format.rate, 1, 100000) < 0) {
+            dropped_ = true;  // nothing to let play out
             Close();
             return false;
         }

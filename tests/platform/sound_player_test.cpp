@@ -84,6 +84,21 @@ TEST(Wave, ReadsPcmAndRefusesTheRest) {
         {"extensible format too short to name its encoding", WaveFile(1, 8000, 16, 10, 0xFFFE)},
     };
     for (const auto& c : refused) EXPECT_FALSE(ParseWave(c.file).has_value()) << c.what;
+
+    // The extensible format names PCM in the first two bytes of its sub-format.
+    std::string extensible = WaveFile(2, 48000, 16, 4, 0xFFFE);
+    std::string tail;
+    Put(tail, 22, 2);  // extension size
+    Put(tail, 16, 2);  // valid bits
+    Put(tail, 3, 4);   // channel mask
+    Put(tail, 1, 2);   // sub-format: PCM
+    tail.append(14, '\0');
+    extensible.replace(16, 4, std::string("\x28\0\0\0", 4));  // "fmt " is 40 bytes now
+    extensible.insert(36, tail);
+    const auto ext = ParseWave(extensible);
+    ASSERT_TRUE(ext.has_value());
+    EXPECT_EQ(ext->format, (WaveFormat{2, 48000, 16}));
+    EXPECT_EQ(ext->samples.size(), 16u);
 }
 
 // A sink that plays in something like real time (a short sleep a slice) and records what it was
