@@ -85,12 +85,10 @@ public:
     std::optional<float> GetAccelSpeed(int device) override {
         std::optional<float> out;
         Read(device, speed_, [&](Atom type, int format, unsigned long n, const unsigned char* data) {
+            // Unlike window properties, XI 2 hands 32-bit items over as 32 bits, not as longs.
             if (type == float_ && format == 32 && n >= 1) {
-                long item = 0;  // 32-bit items arrive as longs
-                std::memcpy(&item, data, sizeof item);
-                const auto bits = static_cast<uint32_t>(item);
                 float f;
-                std::memcpy(&f, &bits, sizeof f);
+                std::memcpy(&f, data, sizeof f);
                 out = f;
             }
         });
@@ -99,12 +97,10 @@ public:
 
     bool SetAccelSpeed(int device, float speed) override {
         if (!has_xi2_ || speed_ == None || float_ == None) return false;
-        uint32_t bits = 0;
-        std::memcpy(&bits, &speed, sizeof bits);
-        long item = static_cast<long>(bits);  // format 32 items are passed as longs
+        unsigned char item[sizeof speed];  // one 32-bit item, as XI 2 takes it
+        std::memcpy(item, &speed, sizeof speed);
         ErrorTrap trap(display_);
-        XIChangeProperty(display_, device, speed_, float_, 32, PropModeReplace,
-                         reinterpret_cast<unsigned char*>(&item), 1);
+        XIChangeProperty(display_, device, speed_, float_, 32, PropModeReplace, item, 1);
         return trap.Ok();
     }
 

@@ -51,12 +51,10 @@ protected:
     }
     // Gives a device the two properties as the libinput driver lays them out.
     void Decorate(int id, float speed, std::vector<unsigned char> profile) {
-        uint32_t bits;
-        std::memcpy(&bits, &speed, sizeof bits);
-        long item = bits;
+        unsigned char item[sizeof speed];  // XI 2 takes 32-bit items as 32 bits
+        std::memcpy(item, &speed, sizeof speed);
         XIChangeProperty(display_, id, XInternAtom(display_, "libinput Accel Speed", False),
-                         XInternAtom(display_, "FLOAT", False), 32, PropModeReplace,
-                         reinterpret_cast<unsigned char*>(&item), 1);
+                         XInternAtom(display_, "FLOAT", False), 32, PropModeReplace, item, 1);
         XIChangeProperty(display_, id, XInternAtom(display_, "libinput Accel Profile Enabled", False), XA_INTEGER, 8,
                          PropModeReplace, profile.data(), static_cast<int>(profile.size()));
         XSync(display_, False);
