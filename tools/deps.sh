@@ -9,6 +9,8 @@ packages=(
   librsvg2-bin
   # The click sound through ALSA (platform/linux/sound_alsa.cpp)
   libasound2-dev
+  # The pointer settings through X input device properties (platform/linux/xinput_pointer.cpp)
+  libxi-dev
   # The libFuzzer targets (tools/fuzz-check.sh): clang and its fuzzer and sanitizer runtimes
   clang-14 libclang-rt-14-dev
   # The soak run (tools/soak.py)
