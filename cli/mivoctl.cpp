@@ -340,6 +340,15 @@ std::string PointerNotApplied(const Session& s, std::string_view host, const App
     return "not applied on " + std::string(host) + " (no setting there, or refused; kept in the profile): " + list;
 }
 
+// Whether any pointer setting reached the system (said when the mouse part fails).
+bool SomePointerSettingApplied(const Session& s, const ApplyResult& result) {
+    if (s.services.pointer) return true;
+    if (!s.services.pointer_devices) return false;
+    const auto& left = result.pointer_not_applied;
+    auto left_out = [&](std::string_view name) { return std::find(left.begin(), left.end(), name) != left.end(); };
+    return !left_out("pointer speed") || !left_out("acceleration");
+}
+
 int CmdApply(Session& s, const Options& o, std::string_view host) {
     if (int rc = NoExtraArgs(s, o)) return rc;
     MouseSettings settings = LoadCurrentProfile();
@@ -358,22 +367,17 @@ int CmdApply(Session& s, const Options& o, std::string_view host) {
               << (code ? Hex2(static_cast<unsigned>(r.now)) : std::to_string(r.now))
               << " (not a value the mouse accepts; the factory value instead)\n";
     }
+    // The pointer part is done before the mouse is looked for, whatever the mouse does then.
+    if (!s.services.pointer) s.out << PointerNotApplied(s, host, result) << '\n';
+    const char* pointer_part =
+        SomePointerSettingApplied(s, result) ? "only the pointer settings were applied" : "nothing was applied";
     switch (result.status) {
         case ApplyStatus::Done:
             s.out << "applied: the mouse accepted the end report\n";
-            if (!s.services.pointer) s.out << PointerNotApplied(s, host, result) << '\n';
             return kExitOk;
         case ApplyStatus::NoMouse:
-            if (!link.DeniedNode.empty()) {
-                return NotPermitted(s, link, s.services.pointer || s.services.pointer_devices
-                                                 ? "only the pointer settings were applied"
-                                                 : "nothing was applied");
-            }
-            s.err << "mivoctl: no mouse found; "
-                  << (s.services.pointer || s.services.pointer_devices ? "only the pointer settings were applied"
-                                                                        : "nothing was applied")
-                  << '\n';
-            if (s.services.pointer_devices) s.err << "mivoctl: " << PointerNotApplied(s, host, result) << '\n';
+            if (!link.DeniedNode.empty()) return NotPermitted(s, link, pointer_part);
+            s.err << "mivoctl: no mouse found; " << pointer_part << '\n';
             return kExitDevice;
         case ApplyStatus::Refused:
             s.err << "mivoctl: the mouse refused report " << Hex2(result.refused) << " ("

@@ -506,14 +506,19 @@ TEST_F(MivoctlTest, AHostWithPointerDevicesAppliesSpeedAndAccelerationAndListsTh
     EXPECT_FLOAT_EQ(devices.devices[9].speed, 0.1f);  // the factory speed, 11
     EXPECT_EQ(sim.log.Lines("hid.set").size(), 8u);
 
-    // Without the mouse the pointer part is still done, and said.
+    // Without the mouse the pointer part is still done, and said; when the device refused it
+    // too, nothing was applied.
     sim.hid.Unplug();
-    devices.devices[9].refuses = true;
     o = apply();
     EXPECT_EQ(o.rc, 1);
     EXPECT_NE(o.err.find("no mouse found; only the pointer settings were applied"), std::string::npos) << o.err;
-    EXPECT_NE(o.err.find("trails, acceleration, double-click time, pointer speed, wheel lines"), std::string::npos)
-        << o.err;
+    EXPECT_NE(o.out.find("trails, double-click time, wheel lines\n"), std::string::npos) << o.out;
+    devices.devices[9].refuses = true;
+    o = apply();
+    EXPECT_EQ(o.rc, 1);
+    EXPECT_NE(o.err.find("no mouse found; nothing was applied"), std::string::npos) << o.err;
+    EXPECT_NE(o.out.find("trails, acceleration, double-click time, pointer speed, wheel lines"), std::string::npos)
+        << o.out;
 }
 
 }  // namespace
