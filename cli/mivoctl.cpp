@@ -42,7 +42,8 @@ const char kUsage[] =
     "  --help              this text; COMMAND --help describes one command\n"
     "\n"
     "Exit status: 0 done; 1 no mouse, a report refused, or the profile could not be written;\n"
-    "2 bad arguments or values; 3 no HID backend on this system (use --simulate).\n"
+    "2 bad arguments or values; 3 no HID backend on this system (use --simulate);\n"
+    "4 the mouse is there but its device node may not be opened by this user (install the udev rule).\n"
     "On Linux the mouse is reached through /dev/hidraw* (see the udev rule in res/linux/).\n";
 
 struct CommandHelp {
@@ -58,14 +59,16 @@ const CommandHelp kCommandHelp[] = {
     {"set", {}},  // SetHelp(), from the profile key table
     {"apply",
      "usage: mivoctl [options] apply\n"
-     "Writes the pointer settings, opens the mouse, gives values the mouse does not accept (a\n"
-     "button code outside that button's list, a HandedMode other than 1 or 2) their factory\n"
-     "values and names them, forces buttons 1 and 2 from HandedMode, saves the profile and\n"
-     "sends the eight reports. Exit 0 when the mouse accepted the end report, 1 when no mouse\n"
-     "was found or a report was refused.\n"},
+     "Writes the pointer settings (on Linux only speed and acceleration: it lists the others),\n"
+     "opens the mouse, gives values the mouse does not accept (a button code outside that\n"
+     "button's list, a HandedMode other than 1 or 2) their factory values and names them,\n"
+     "forces buttons 1 and 2 from HandedMode, saves the profile and sends the eight reports.\n"
+     "Exit 0 when the mouse accepted the end report, 1 when no mouse was found or a report was\n"
+     "refused, 4 when the mouse's device node may not be opened.\n"},
     {"dpi",
      "usage: mivoctl [options] dpi\n"
-     "Asks the mouse for its current dpi step and prints it. Exit 1 without a mouse.\n"},
+     "Asks the mouse for its current dpi step and prints it. Exit 1 without a mouse, 4 when its\n"
+     "device node may not be opened.\n"},
     {"watch",
      "usage: mivoctl [options] watch [--polls N] [--for MS]\n"
      "Asks the mouse for its dpi step every 700 ms and prints each change, until interrupted,\n"
@@ -317,6 +320,35 @@ std::string PointerNotWritten(std::string_view host) {
            "not changed on " + std::string(host);
 }
 
+// The mouse is there but the system will not let this user open it: say so, and how to allow it.
+int NotPermitted(Session& s, const DeviceLink& link, std::string_view nothing_done) {
+    s.err << "mivoctl: the mouse is connected, but " << link.DeniedNode
+          << " cannot be opened: permission denied for this user; " << nothing_done << ".\n"
+          << "Install the udev rule that gives the user at the seat access: copy res/linux/70-korvex-mivo.rules\n"
+          << "to /etc/udev/rules.d/, then run \"udevadm control --reload\" and \"udevadm trigger\"\n"
+          << "(or unplug the mouse and plug it in again).\n";
+    return kExitNoPermission;
+}
+
+// What of the pointer settings stayed in the profile only: everything where the system offers
+// no pointer settings at all, else the ones it has no setting for (or refused).
+std::string PointerNotApplied(const Session& s, std::string_view host, const ApplyResult& result) {
+    if (!s.services.pointer_devices) return PointerNotWritten(host);
+    if (result.pointer_not_applied.empty()) return "pointer settings applied";
+    std::string list;
+    for (const std::string& name : result.pointer_not_applied) list += (list.empty() ? "" : ", ") + name;
+    return "not applied on " + std::string(host) + " (no setting there, or refused; kept in the profile): " + list;
+}
+
+// Whether any pointer setting reached the system (said when the mouse part fails).
+bool SomePointerSettingApplied(const Session& s, const ApplyResult& result) {
+    if (s.services.pointer) return true;
+    if (!s.services.pointer_devices) return false;
+    const auto& left = result.pointer_not_applied;
+    auto left_out = [&](std::string_view name) { return std::find(left.begin(), left.end(), name) != left.end(); };
+    return !left_out("pointer speed") || !left_out("acceleration");
+}
+
 int CmdApply(Session& s, const Options& o, std::string_view host) {
     if (int rc = NoExtraArgs(s, o)) return rc;
     MouseSettings settings = LoadCurrentProfile();
@@ -335,14 +367,17 @@ int CmdApply(Session& s, const Options& o, std::string_view host) {
               << (code ? Hex2(static_cast<unsigned>(r.now)) : std::to_string(r.now))
               << " (not a value the mouse accepts; the factory value instead)\n";
     }
+    // The pointer part is done before the mouse is looked for, whatever the mouse does then.
+    if (!s.services.pointer) s.out << PointerNotApplied(s, host, result) << '\n';
+    const char* pointer_part =
+        SomePointerSettingApplied(s, result) ? "only the pointer settings were applied" : "nothing was applied";
     switch (result.status) {
         case ApplyStatus::Done:
             s.out << "applied: the mouse accepted the end report\n";
-            if (!s.services.pointer) s.out << PointerNotWritten(host) << '\n';
             return kExitOk;
         case ApplyStatus::NoMouse:
-            s.err << "mivoctl: no mouse found; "
-                  << (s.services.pointer ? "only the pointer settings were applied" : "nothing was applied") << '\n';
+            if (!link.DeniedNode.empty()) return NotPermitted(s, link, pointer_part);
+            s.err << "mivoctl: no mouse found; " << pointer_part << '\n';
             return kExitDevice;
         case ApplyStatus::Refused:
             s.err << "mivoctl: the mouse refused report " << Hex2(result.refused) << " ("
@@ -363,6 +398,7 @@ int CmdDpi(Session& s, const Options& o) {
     if (int rc = NoExtraArgs(s, o)) return rc;
     DeviceLink link;
     if (!EnsureOpen(link)) {
+        if (!link.DeniedNode.empty()) return NotPermitted(s, link, "its dpi step cannot be read");
         s.err << "mivoctl: no mouse found\n";
         return kExitDevice;
     }
@@ -403,7 +439,11 @@ int CmdWatch(Session& s, const Options& o) {
         if ((max_polls && polls >= *max_polls) || (max_ms && elapsed >= *max_ms)) break;
         const PollResult r = PollDpi(link, flags, last, false);
         if (r.status == PollStatus::NoMouse) {
-            if (!reported_absent) s.out << "+" << elapsed << " ms: no mouse\n";
+            if (!reported_absent) {
+                s.out << "+" << elapsed << " ms: no mouse";
+                if (!link.DeniedNode.empty()) s.out << " that may be opened (" << link.DeniedNode << ": permission denied)";
+                s.out << '\n';
+            }
             reported_absent = true;
         } else {
             if (r.status == PollStatus::Update) s.out << "+" << elapsed << " ms: " << DpiText(r.code) << '\n';

@@ -23,6 +23,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitDevice = 1;     // no mouse, a refused report or query, or an unwritable profile
 constexpr int kExitUsage = 2;      // bad arguments or values; nothing was written
 constexpr int kExitNoBackend = 3;  // the command needs a HID backend this build lacks
+constexpr int kExitNoPermission = 4;  // the system lists the mouse but will not let this user open it
 
 // Runs one mivoctl command line (without the program name). With `--simulate`, `sim` (when
 // given) is the simulated platform to use instead of a fresh one, so tests can prepare and

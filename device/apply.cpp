@@ -21,17 +21,18 @@ void ForceHandedness(MouseSettings& settings) {
 ApplyResult ApplySettings(DeviceLink& link, MouseSettings& settings, ApplyFlags& flags,
                           const StoreAndSave& store_and_save) {
     flags.ApplyBusy = 1;
-    ApplyPointerSettings(settings);
+    ApplyResult result;
+    result.pointer_not_applied = ApplyPointerSettings(settings).not_applied;
     if (!EnsureOpen(link)) {
         flags.ApplyBusy = 0;
         platform::Report("device.apply", "nomouse");
-        return ApplyResult{ApplyStatus::NoMouse, 0, {}};
+        result.status = ApplyStatus::NoMouse;
+        return result;
     }
     Pause(200);
     // Before the handedness step, so that a handedness the mouse has no use for still forces
     // buttons 1 and 2; the replacements are then saved with them, so the profile says what the
     // mouse got and the next apply has nothing to replace.
-    ApplyResult result;
     result.replaced = ReplaceUnacceptedValues(settings);
     for (const ReplacedValue& r : result.replaced) {
         platform::Report("device.replaced",

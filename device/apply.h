@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "device/device_link.h"
@@ -28,6 +29,9 @@ struct ApplyResult {
     // Fields that held values the mouse does not accept and were given their factory values
     // before the handedness step (so they were saved and sent that way).
     std::vector<ReplacedValue> replaced;
+    // The profile's pointer settings this system has no setting for (or refused), written first
+    // whatever the mouse does: see ApplyPointerSettings.
+    std::vector<std::string> pointer_not_applied;
 };
 
 // Called between the handedness step and the reports: the window pushes Key[0]/Key[1] into its

@@ -13,13 +13,24 @@ std::unique_ptr<platform::HidDevice> OpenDevice(DeviceLink& link) {
         platform::Report("device.nobus");
         return nullptr;
     }
+    link.DeniedNode.clear();
     for (const std::string& path : bus->Candidates(kMouseVendorId, kMouseProductId)) {
-        std::unique_ptr<platform::HidDevice> device = bus->Open(path);
-        if (!device) continue;  // no read/write access: try the next interface
+        platform::HidOpenResult opened = bus->TryOpen(path);
+        std::unique_ptr<platform::HidDevice> device = std::move(opened.device);
+        if (!device) {
+            // Only an interface the system shows as the mouse's makes a refusal a permission problem.
+            const bool mouse_listed = opened.listed && opened.listed->vendor_id == kMouseVendorId &&
+                                      opened.listed->product_id == kMouseProductId;
+            if (opened.status == platform::HidOpenStatus::NotPermitted && mouse_listed && link.DeniedNode.empty()) {
+                link.DeniedNode = opened.node.empty() ? path : opened.node;
+            }
+            continue;  // no read/write access: try the next interface
+        }
         platform::HidAttributes attributes;
         if (device->GetAttributes(attributes) && attributes.vendor_id == kMouseVendorId &&
             attributes.product_id == kMouseProductId) {
             link.Version = attributes.version;
+            link.DeniedNode.clear();
             return device;
         }
         // Not the mouse: the handle closes as `device` goes out of scope.
@@ -29,7 +40,11 @@ std::unique_ptr<platform::HidDevice> OpenDevice(DeviceLink& link) {
 
 bool EnsureOpen(DeviceLink& link) {
     if (link.Connected == 0) {
+        const std::string denied_before = link.DeniedNode;
         link.Handle = OpenDevice(link);
+        if (!link.Handle && !link.DeniedNode.empty() && link.DeniedNode != denied_before) {
+            platform::Report("device.not-permitted", link.DeniedNode);
+        }
         link.Connected = link.Handle ? 1 : 0;
     }
     return link.Connected != 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/hid.h"
@@ -17,15 +18,21 @@ struct DeviceLink {
     std::unique_ptr<platform::HidDevice> Handle;
     int32_t Connected = 0;  // 1 once OpenDevice gave a handle, 0 after the mouse's removal
     uint32_t Version = 0;   // release number of the mouse last opened
+    // The node of an interface the system lists as the mouse's but would not let this user open,
+    // from the last open that found no mouse; empty otherwise. A permission problem, not an
+    // absent mouse: callers say so and name it.
+    std::string DeniedNode;
 };
 
 // First interface, in enumeration order (among the bus's candidates for the mouse's IDs), that opens for reading and writing and whose
 // attributes carry the mouse's vendor and product IDs; null when there is none. Sets
 // link.Version on success, but not Handle or Connected: the caller does (see EnsureOpen).
+// Sets link.DeniedNode to the first refused interface listed with the mouse's IDs, or clears it.
 std::unique_ptr<platform::HidDevice> OpenDevice(DeviceLink& link);
 
 // The one ensure-open step: when not connected, opens the mouse and sets Handle/Connected.
-// Returns whether the link is connected afterwards.
+// Returns whether the link is connected afterwards. Reports "device.not-permitted <node>" when
+// an attempt finds the mouse's node refused and the attempt before it did not (once, not every poll).
 bool EnsureOpen(DeviceLink& link);
 
 // Registers `handler` for the system's HID arrival and removal broadcasts. False (and reported)

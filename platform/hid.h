@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,18 @@ struct DeviceBroadcast {
     std::string name;              // interface path (UTF-8), empty when there is none
 };
 
+// How an attempt to open an interface ended. NotPermitted: the system lists the interface but
+// refuses this user access to it (a permission problem, not an absent device).
+enum class HidOpenStatus { Ok, Failed, NotPermitted };
+
+struct HidOpenResult {
+    std::unique_ptr<HidDevice> device;  // set when status is Ok
+    HidOpenStatus status = HidOpenStatus::Failed;
+    std::string node;                   // what the system opened ("/dev/hidraw3"), for messages; may be empty
+    // The vendor and product the system shows for the interface without opening it, when it does.
+    std::optional<HidAttributes> listed;
+};
+
 class HidBus {
 public:
     virtual ~HidBus() = default;
@@ -58,6 +71,14 @@ public:
     }
     // Opens one interface for reading and writing; null when the system refuses.
     virtual std::unique_ptr<HidDevice> Open(const std::string& path) = 0;
+    // Opens as Open does and says why it failed. By default a failure is just Failed; a bus that
+    // can tell a refused permission from a missing device says so.
+    virtual HidOpenResult TryOpen(const std::string& path) {
+        HidOpenResult result;
+        result.device = Open(path);
+        result.status = result.device ? HidOpenStatus::Ok : HidOpenStatus::Failed;
+        return result;
+    }
     // Registers for arrival/removal broadcasts; the handler runs on the UI thread. False on failure.
     virtual bool RegisterNotifications(std::function<void(const DeviceBroadcast&)> handler) = 0;
 };

@@ -10,6 +10,7 @@ namespace mivo::platform {
 class Clock;
 class HidBus;
 class PointerSettings;
+class PointerDevices;
 class Paths;
 class Locale;
 class Diagnostics;
@@ -26,6 +27,7 @@ struct Services {
     Clock* clock = nullptr;
     HidBus* hid = nullptr;
     PointerSettings* pointer = nullptr;
+    PointerDevices* pointer_devices = nullptr;  // where there is no `pointer`: the X input devices
     Paths* paths = nullptr;
     Locale* locale = nullptr;
     Diagnostics* diagnostics = nullptr;

@@ -2,6 +2,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace mivo::platform {
 
@@ -24,6 +26,35 @@ public:
     virtual bool SetMouseSpeed(int speed, unsigned flags) = 0;
     virtual bool SetWheelScrollLines(uint32_t lines, unsigned flags) = 0;
     virtual bool SetDragFullWindows(bool on, unsigned flags) = 0;
+};
+
+// The core pointer's acceleration as an X server keeps it: motion beyond `threshold` pixels at
+// once is multiplied by numerator / denominator.
+struct CorePointerControl {
+    int numerator = 1;
+    int denominator = 1;
+    int threshold = 0;
+    bool operator==(const CorePointerControl&) const = default;
+};
+
+// The pointer settings of a system that has none of the above: the pointer devices' acceleration
+// properties where their driver has them (the X input properties "libinput Accel Speed" and
+// "libinput Accel Profile Enabled"), and the core pointer control. Each call reads or writes one
+// thing; what to write is the core's to decide.
+class PointerDevices {
+public:
+    virtual ~PointerDevices() = default;
+    // The pointer devices that have an acceleration speed property, by the system's device ID.
+    virtual std::vector<int> AccelDevices() = 0;
+    // The acceleration speed, -1 (slowest) to 1 (fastest); nullopt when it cannot be read.
+    virtual std::optional<float> GetAccelSpeed(int device) = 0;
+    virtual bool SetAccelSpeed(int device, float speed) = 0;
+    // The enabled flag of each acceleration profile the driver knows, in its order (adaptive,
+    // flat, then any newer ones); nullopt when it cannot be read.
+    virtual std::optional<std::vector<uint8_t>> GetAccelProfile(int device) = 0;
+    virtual bool SetAccelProfile(int device, const std::vector<uint8_t>& enabled) = 0;
+    virtual std::optional<CorePointerControl> GetCoreControl() = 0;
+    virtual bool SetCoreControl(const CorePointerControl& control) = 0;
 };
 
 }  // namespace mivo::platform

@@ -16,6 +16,10 @@ main=(
   libpng-dev libjpeg62-turbo-dev libfreetype-dev libfontconfig-dev libpixman-1-dev
   libx11-dev libxtst-dev libudev-dev
   librsvg2-bin
+  # The click sound through ALSA (platform/linux/sound_alsa.cpp)
+  libasound2-dev
+  # The pointer settings through X input device properties (platform/linux/xinput_pointer.cpp)
+  libxi-dev
   # The text faces the pictures and windows are drawn with (Tahoma comes from fonts-wine)
   fonts-dejavu-core fonts-liberation fonts-wine fonts-wqy-microhei fonts-thai-tlwg
   # sd-bus, for the D-Bus form of the notification-area icon

@@ -7,7 +7,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh main fuzz || { echo "fuzz check: 0 passed, 1 failed (packages)"; exit 1; }
 seconds=${1:-6}
-targets=(ini profile language script device broadcast hidraw image)
+targets=(ini profile language script device broadcast hidraw image wave)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

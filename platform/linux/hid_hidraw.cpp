@@ -153,12 +153,27 @@ std::vector<std::string> HidrawBus::Candidates(uint16_t vendor_id, uint16_t prod
     return out;
 }
 
-std::unique_ptr<HidDevice> HidrawBus::Open(const std::string& path) {
+void HidrawBus::SetOpener(Opener opener) { opener_ = std::move(opener); }
+
+std::unique_ptr<HidDevice> HidrawBus::Open(const std::string& path) { return TryOpen(path).device; }
+
+HidOpenResult HidrawBus::TryOpen(const std::string& path) {
+    HidOpenResult result;
     const fs::path folder(path);
-    if (!HidrawNodeNumber(folder.filename().string())) return nullptr;
-    const int fd = ::open((dev_ / folder.filename()).c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    return std::make_unique<HidrawDevice>(fd, folder);
+    if (!HidrawNodeNumber(folder.filename().string())) return result;
+    result.node = (dev_ / folder.filename()).string();
+    if (const auto ids = HidDeviceIds(folder.parent_path().parent_path().filename().string())) {
+        result.listed = HidAttributes{ids->vendor_id, ids->product_id, 0};
+    }
+    const int flags = O_RDWR | O_CLOEXEC;
+    const int fd = opener_ ? opener_(result.node.c_str(), flags) : ::open(result.node.c_str(), flags);
+    if (fd < 0) {
+        result.status = errno == EACCES || errno == EPERM ? HidOpenStatus::NotPermitted : HidOpenStatus::Failed;
+        return result;
+    }
+    result.device = std::make_unique<HidrawDevice>(fd, folder);
+    result.status = HidOpenStatus::Ok;
+    return result;
 }
 
 

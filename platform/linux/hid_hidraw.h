@@ -30,6 +30,9 @@ public:
     std::vector<std::string> Candidates(uint16_t vendor_id, uint16_t product_id) override;
     // Opens the node for reading and writing; null when it is missing or access is refused.
     std::unique_ptr<HidDevice> Open(const std::string& path) override;
+    // Opens as Open does; a node the system refuses (EACCES, EPERM) is NotPermitted, with the
+    // node's /dev path and the IDs its sysfs folder names.
+    HidOpenResult TryOpen(const std::string& path) override;
     ~HidrawBus() override;
     HidrawBus(const HidrawBus&) = delete;
     HidrawBus& operator=(const HidrawBus&) = delete;
@@ -37,6 +40,10 @@ public:
     // The owner's event loop, which watches a descriptor and calls back when it is readable.
     using FdWatcher = std::function<void(int fd, std::function<void()> on_readable)>;
     void SetFdWatcher(FdWatcher watcher);
+    // The open(2) call the bus makes, replaceable by tests: a root test process opens any node,
+    // so a refusal has to be made up. Returns a descriptor, or -1 with errno set.
+    using Opener = std::function<int(const char* path, int flags)>;
+    void SetOpener(Opener opener);
     // Listens to udev for hidraw nodes coming and going; the handler runs from the watcher's loop.
     // False without a watcher (no loop to serve the monitor) or when udev cannot be reached.
     bool RegisterNotifications(std::function<void(const DeviceBroadcast&)> handler) override;
@@ -47,6 +54,7 @@ private:
     std::filesystem::path sysfs_;
     std::filesystem::path dev_;
     FdWatcher watcher_;
+    Opener opener_;
     std::function<void(const DeviceBroadcast&)> handler_;
     struct Monitor;
     std::unique_ptr<Monitor> monitor_;

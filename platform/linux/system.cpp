@@ -10,8 +10,10 @@
 #include "platform/linux/fonts_linux.h"
 #include "platform/linux/hid_hidraw.h"
 #include "platform/linux/linux_basic.h"
+#include "platform/linux/xinput_pointer.h"
 #ifdef MIVO_SYSTEM_DESKTOP
 #include "platform/linux/shell_linux.h"
+#include "platform/linux/sound_alsa.h"
 #include "platform/logged_desktop.h"
 #include "platform/linux/x11_desktop.h"
 #endif
@@ -22,8 +24,9 @@ namespace {
 
 using namespace linux_backend;
 
-// There are no pointer settings to write on this system and no sound backend: both stay null,
-// which the core reports and carries on without. Members are declared so that the desktop goes
+// There are no Windows pointer settings on this system: the X display's pointer devices stand in
+// for them when there is a display (else both stay null, which the core reports and carries on
+// without). The sound goes with the desktop. Members are declared so that the desktop goes
 // before the bus that it serves.
 class LinuxSystem final : public System {
 public:
@@ -34,12 +37,14 @@ public:
     LinuxPaths paths;
     LinuxLocale locale;
     std::unique_ptr<HidrawBus> hid;
+    std::unique_ptr<PointerDevices> pointer_devices;
     std::unique_ptr<LinuxImageCodec> codec;
     std::unique_ptr<LinuxFontService> fonts;
 #ifdef MIVO_SYSTEM_DESKTOP
     std::unique_ptr<X11Desktop> desktop;
     std::unique_ptr<LoggedDesktop> logged_desktop;  // what the program gets: the desktop, reported
     std::unique_ptr<LinuxShell> shell;
+    std::unique_ptr<ThreadedSoundService> sound;
 #endif
     Services view;
 };
@@ -53,6 +58,7 @@ std::unique_ptr<System> OpenSystem(const SystemRequest& request, std::string& er
     s.paths = &system->paths;
     s.locale = &system->locale;
     if (request.hid) s.hid = (system->hid = std::make_unique<HidrawBus>()).get();
+    s.pointer_devices = (system->pointer_devices = OpenXInputPointer()).get();
     if (request.desktop) {
 #ifdef MIVO_SYSTEM_DESKTOP
         system->desktop = std::make_unique<X11Desktop>();
@@ -74,6 +80,7 @@ std::unique_ptr<System> OpenSystem(const SystemRequest& request, std::string& er
         }
         s.desktop = (system->logged_desktop = std::make_unique<LoggedDesktop>(desktop)).get();
         s.shell = (system->shell = std::make_unique<LinuxShell>()).get();
+        s.sound = (system->sound = OpenAlsaSound()).get();
 #else
         error = "this program is built without a desktop";
         return nullptr;

@@ -14,6 +14,7 @@
 #include "platform/sim/sim_platform.h"
 #include "platform/system.h"
 #include "settings/profile.h"
+#include "support/fake_pointer_devices.h"
 #include "support/settings_fixtures.h"
 #include "support/unplug_clock.h"
 #include "support/profile_faults.h"
@@ -456,13 +457,15 @@ TEST_F(MivoctlTest, UsageErrorsAndHelp) {
 }
 
 // A host system made of the simulated parts, with or without a HID bus, and without the
-// Windows pointer settings (as on Linux).
+// Windows pointer settings (as on Linux), with pointer devices when given.
 class PartsHost final : public platform::System {
 public:
-    PartsHost(platform::sim::SimPlatform& parts, bool with_hid) : parts_(parts), with_hid_(with_hid) {}
+    PartsHost(platform::sim::SimPlatform& parts, bool with_hid, platform::PointerDevices* devices = nullptr)
+        : parts_(parts), with_hid_(with_hid), devices_(devices) {}
     platform::Services services() override {
         platform::Services s = parts_.services();
         s.pointer = nullptr;
+        s.pointer_devices = devices_;
         if (!with_hid_) s.hid = nullptr;
         return s;
     }
@@ -471,6 +474,7 @@ public:
 private:
     platform::sim::SimPlatform& parts_;
     bool with_hid_;
+    platform::PointerDevices* devices_;
 };
 
 TEST_F(MivoctlTest, AHostWithoutHidBusSaysTheBackendIsMissing) {
@@ -512,6 +516,40 @@ TEST_F(MivoctlTest, AHostWithoutPointerSettingsSendsTheReportsAndSaysThePointerI
     o = apply();
     EXPECT_EQ(o.rc, 1);
     EXPECT_NE(o.err.find("no mouse found; nothing was applied"), std::string::npos) << o.err;
+}
+
+TEST_F(MivoctlTest, AHostWithPointerDevicesAppliesSpeedAndAccelerationAndListsTheRest) {
+    test::FakePointerDevices devices;
+    devices.devices[9] = {};
+    PartsHost host(sim, /*with_hid=*/true, &devices);
+    auto apply = [&] {
+        std::ostringstream out, err;
+        const int rc = RunMivoctl({"--data-dir", dir.string(), "apply"}, out, err, nullptr, &host);
+        return Outcome{rc, out.str(), err.str()};
+    };
+    Outcome o = apply();
+    EXPECT_EQ(o.rc, 0) << o.err;
+    EXPECT_NE(o.out.find("not applied on TestOS (no setting there, or refused; kept in the profile): trails, "
+                         "double-click time, wheel lines\n"),
+              std::string::npos)
+        << o.out;
+    EXPECT_EQ(o.out.find("are Windows settings"), std::string::npos) << o.out;
+    EXPECT_FLOAT_EQ(devices.devices[9].speed, 0.1f);  // the factory speed, 11
+    EXPECT_EQ(sim.log.Lines("hid.set").size(), 8u);
+
+    // Without the mouse the pointer part is still done, and said; when the device refused it
+    // too, nothing was applied.
+    sim.hid.Unplug();
+    o = apply();
+    EXPECT_EQ(o.rc, 1);
+    EXPECT_NE(o.err.find("no mouse found; only the pointer settings were applied"), std::string::npos) << o.err;
+    EXPECT_NE(o.out.find("trails, double-click time, wheel lines\n"), std::string::npos) << o.out;
+    devices.devices[9].refuses = true;
+    o = apply();
+    EXPECT_EQ(o.rc, 1);
+    EXPECT_NE(o.err.find("no mouse found; nothing was applied"), std::string::npos) << o.err;
+    EXPECT_NE(o.out.find("trails, acceleration, double-click time, pointer speed, wheel lines"), std::string::npos)
+        << o.out;
 }
 
 }  // namespace

@@ -3,15 +3,21 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/mivoctl.h"
 #include "device/device_link.h"
 #include "platform/platform.h"
 #include "platform/linux/hid_hidraw.h"
+#include "platform/sim/sim_platform.h"
+#include "platform/system.h"
 #include "support/scratch_dir.h"
 
 namespace mivo::platform::linux_backend {
@@ -138,6 +144,115 @@ TEST_F(HidrawTest, UdevEventsBecomeTheBroadcastsThePlugRuleReads) {
     // With no loop to watch the monitor there is nothing to register.
     HidrawBus bus(sys(), dev());
     EXPECT_FALSE(bus.RegisterNotifications([](const DeviceBroadcast&) {}));
+}
+
+// The test runs as root, whom no file mode stops, so the refusal is made by the opener: open(2)
+// failing with EACCES (as for a user without the udev rule) for the nodes named, and the real
+// open for the others.
+HidrawBus::Opener RefusingOpener(std::vector<std::string> refused, int error = EACCES) {
+    return [refused, error](const char* path, int flags) {
+        for (const std::string& r : refused) {
+            if (fs::path(path).filename() == r) {
+                errno = error;
+                return -1;
+            }
+        }
+        return ::open(path, flags);
+    };
+}
+
+TEST_F(HidrawTest, ARefusedNodeIsNotPermittedAndAMissingOneIsNot) {
+    HidrawBus bus(sys(), dev());
+    const std::string mouse = fs::canonical(mouse_).string();
+    // No node under /dev at all (a dangling name: ENOENT): a failure, not a permission problem.
+    HidOpenResult r = bus.TryOpen(mouse);
+    EXPECT_EQ(r.status, HidOpenStatus::Failed);
+    EXPECT_EQ(r.device, nullptr);
+
+    WriteBytes(dev() / "hidraw10", "");
+    for (const int error : {EACCES, EPERM}) {
+        bus.SetOpener(RefusingOpener({"hidraw10"}, error));
+        r = bus.TryOpen(mouse);
+        EXPECT_EQ(r.status, HidOpenStatus::NotPermitted) << error;
+        EXPECT_EQ(r.device, nullptr);
+        EXPECT_EQ(r.node, (dev() / "hidraw10").string());
+        ASSERT_TRUE(r.listed.has_value());
+        EXPECT_EQ(r.listed->vendor_id, 0x5A2B);
+        EXPECT_EQ(r.listed->product_id, 0x4D71);
+    }
+    bus.SetOpener(RefusingOpener({"hidraw10"}, EBUSY));
+    EXPECT_EQ(bus.TryOpen(mouse).status, HidOpenStatus::Failed);
+    bus.SetOpener(RefusingOpener({}));
+    r = bus.TryOpen(mouse);
+    EXPECT_EQ(r.status, HidOpenStatus::Ok);
+    EXPECT_NE(r.device, nullptr);
+}
+
+// A host of the simulated parts whose HID bus is the hidraw bus on the test's sysfs tree, and
+// without pointer settings, as on Linux.
+class HidrawHost final : public System {
+public:
+    HidrawHost(sim::SimPlatform& parts, HidrawBus& bus) : parts_(parts), bus_(bus) {}
+    Services services() override {
+        Services s = parts_.services();
+        s.hid = &bus_;
+        s.pointer = nullptr;
+        return s;
+    }
+    const char* name() const override { return "Linux"; }
+
+private:
+    sim::SimPlatform& parts_;
+    HidrawBus& bus_;
+};
+
+TEST_F(HidrawTest, ARefusedMouseNodeIsSaidPlainlyAndLoggedOnce) {
+    WriteBytes(dev() / "hidraw2", "");
+    WriteBytes(dev() / "hidraw10", "");
+    HidrawBus bus(sys(), dev());
+    const std::string node = (dev() / "hidraw10").string();
+    sim::SimPlatform parts;
+    HidrawHost host(parts, bus);
+
+    // Another device refused says nothing about the mouse; the mouse's own node refused does.
+    const struct {
+        std::vector<std::string> refused;
+        int rc;
+    } cases[] = {{{}, cli::kExitDevice}, {{"hidraw2"}, cli::kExitDevice}, {{"hidraw10"}, cli::kExitNoPermission}};
+    for (const auto& c : cases) {
+        bus.SetOpener(RefusingOpener(c.refused));
+        for (const char* command : {"apply", "dpi"}) {
+            std::ostringstream out, err;
+            const int rc = cli::RunMivoctl({"--data-dir", dir_.path().string(), command}, out, err, nullptr, &host);
+            EXPECT_EQ(rc, c.rc) << command << ": " << err.str();
+            const bool named = err.str().find(node + " cannot be opened: permission denied") != std::string::npos;
+            EXPECT_EQ(named, c.rc == cli::kExitNoPermission) << err.str();
+            if (c.rc != cli::kExitNoPermission) continue;
+            EXPECT_NE(err.str().find("70-korvex-mivo.rules"), std::string::npos) << err.str();
+            EXPECT_NE(err.str().find("udevadm control --reload"), std::string::npos) << err.str();
+        }
+    }
+    std::ostringstream help, none;
+    EXPECT_EQ(cli::RunMivoctl({"--help"}, help, none), cli::kExitOk);
+    EXPECT_NE(help.str().find("4 the mouse is there but"), std::string::npos) << help.str();
+
+    // The window's poll looks every 700 ms: the refusal is logged once, not every poll, and again
+    // after the mouse was opened in between.
+    ScopedRun scope(host.services());
+    bus.SetOpener(RefusingOpener({"hidraw10"}));
+    parts.log.Clear();
+    DeviceLink link;
+    EXPECT_FALSE(EnsureOpen(link));
+    EXPECT_FALSE(EnsureOpen(link));
+    EXPECT_EQ(link.DeniedNode, node);
+    ASSERT_EQ(parts.log.Lines("device.not-permitted").size(), 1u);
+    EXPECT_NE(parts.log.Lines("device.not-permitted")[0].find(node), std::string::npos);
+    bus.SetOpener(RefusingOpener({}));
+    EXPECT_FALSE(EnsureOpen(link));  // opens, but the test's node answers no ioctl: not the mouse
+    EXPECT_EQ(link.DeniedNode, "");
+    bus.SetOpener(RefusingOpener({"hidraw10"}));
+    EXPECT_FALSE(EnsureOpen(link));
+    EXPECT_EQ(parts.log.Lines("device.not-permitted").size(), 2u);
 }
 
 TEST(HidrawText, NodeNamesAndReleaseNumbers) {

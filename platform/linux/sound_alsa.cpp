@@ -1,0 +1,96 @@
+// The ALSA sink: one snd_pcm call per operation, on the sound service's thread.
+#include "platform/linux/sound_alsa.h"
+
+#include <alsa/asoundlib.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "base/file_io.h"
+
+namespace mivo::platform::linux_backend {
+
+namespace {
+
+// A click sound is short: a file above this is not one.
+constexpr size_t kMaxWaveBytes = 16u << 20;
+
+snd_pcm_format_t FormatOf(uint16_t bits) {
+    switch (bits) {
+        case 8: return SND_PCM_FORMAT_U8;
+        case 16: return SND_PCM_FORMAT_S16_LE;
+        case 24: return SND_PCM_FORMAT_S24_3LE;
+        default: return SND_PCM_FORMAT_S32_LE;
+    }
+}
+
+class AlsaSink final : public PcmSink {
+public:
+    explicit AlsaSink(std::string device) : device_(std::move(device)) {}
+    ~AlsaSink() override { Close(); }
+    AlsaSink(const AlsaSink&) = delete;
+    AlsaSink& operator=(const AlsaSink&) = delete;
+
+    bool Open(const WaveFormat& format) override {
+        Close();
+        if (snd_pcm_open(&pcm_, device_.c_str(), SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+            pcm_ = nullptr;
+            return false;
+        }
+        // Resampled and converted as needed; 100 ms of latency is plenty for a click.
+        if (snd_pcm_set_params(pcm_, FormatOf(format.bits), SND_PCM_ACCESS_RW_INTERLEAVED, format.channels,
+                               format.rate, 1, 100000) < 0) {
+            dropped_ = true;  // nothing to let play out
+            Close();
+            return false;
+        }
+        rate_ = format.rate;
+        dropped_ = false;
+        return true;
+    }
+
+    long Write(const char* data, size_t frames) override {
+        snd_pcm_sframes_t n = snd_pcm_writei(pcm_, data, frames);
+        if (n < 0) n = snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0 ? n : 0;  // an underrun: go on
+        return static_cast<long>(n);
+    }
+
+    int PendingMs() override {
+        snd_pcm_sframes_t delay = 0;
+        if (!pcm_ || snd_pcm_delay(pcm_, &delay) < 0 || delay <= 0 || rate_ == 0) return 0;
+        return static_cast<int>(delay * 1000 / rate_);
+    }
+
+    void Drop() override {
+        if (pcm_) snd_pcm_drop(pcm_);
+        dropped_ = true;
+    }
+
+    void Close() override {
+        if (!pcm_) return;
+        if (!dropped_) snd_pcm_drain(pcm_);  // what is left is only the last few milliseconds
+        snd_pcm_close(pcm_);
+        pcm_ = nullptr;
+    }
+
+private:
+    std::string device_;
+    snd_pcm_t* pcm_ = nullptr;
+    unsigned rate_ = 0;
+    bool dropped_ = false;
+};
+
+// ALSA prints its errors on standard error; a missing device is no news to the user.
+void Quiet(const char*, int, const char*, int, const char*, ...) {}
+
+}  // namespace
+
+std::unique_ptr<ThreadedSoundService> OpenAlsaSound(const std::string& device) {
+    snd_lib_error_set_handler(Quiet);
+    return std::make_unique<ThreadedSoundService>(std::make_unique<AlsaSink>(device),
+                                                  [](const std::filesystem::path& path) {
+                                                      return fileio::ReadFileAtMost(path, kMaxWaveBytes).bytes;
+                                                  });
+}
+
+}  // namespace mivo::platform::linux_backend
