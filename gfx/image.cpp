@@ -47,6 +47,42 @@ Image::Image(int width, int height, std::vector<Pixel> pixels) {
     pixels_ = std::move(pixels);
 }
 
+Image Image::Deferred(int width, int height, std::shared_ptr<PixelSource> source) {
+    Image out;
+    if (width <= 0 || height <= 0 || !source) return out;
+    out.width_ = width;
+    out.height_ = height;
+    out.source_ = std::move(source);
+    return out;
+}
+
+void Image::MakePixels() const {
+    // The source is let go first: whatever Make does, it runs once for this image.
+    const std::shared_ptr<PixelSource> source = std::move(source_);
+    source_.reset();
+    std::vector<Pixel> made = source->Make();
+    const size_t count = static_cast<size_t>(width_) * static_cast<size_t>(height_);
+    if (made.size() == count) {
+        pixels_ = std::move(made);
+    } else {
+        pixels_.assign(count, 0);
+    }
+}
+
+std::vector<Pixel> Image::ReleasePixels() {
+    Realize();
+    std::vector<Pixel> out = std::move(pixels_);
+    pixels_.clear();
+    width_ = height_ = 0;
+    return out;
+}
+
+bool Image::operator==(const Image& other) const {
+    if (width_ != other.width_ || height_ != other.height_) return false;
+    const auto a = Pixels(), b = other.Pixels();
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
 Image Image::Cut(const Rect& area) const {
     if (IsNull() || area.IsEmpty()) return {};
     if (area.left < 0 || area.top < 0 || area.right > width_ || area.bottom > height_) return {};
