@@ -184,6 +184,9 @@ public:
         decoded_.reset();
     }
 
+    // A sheet this small (the slider thumb, cut once per slider) costs less kept than decoded again.
+    bool Small() const { return int64_t{size_.cx} * size_.cy * int64_t{sizeof(gfx::Pixel)} <= (64 << 10); }
+
 private:
     std::filesystem::path path_;
     std::vector<uint8_t> bytes_;  // the file, until decoded
@@ -244,6 +247,7 @@ void MarkCut(size_t sheet, int number) {
     SheetCache& cache = Cache();
     cache.cut[sheet].set(static_cast<size_t>(number));
     if (static_cast<int>(cache.cut[sheet].count()) < kRectsOfSheet[sheet]) return;
+    if (cache.sheets[sheet]->Small()) return;
     cache.sheets[sheet]->LeaveCache();
     cache.sheets[sheet].reset();
     cache.state[sheet] = SheetCache::State::kClosed;

@@ -35,7 +35,8 @@ std::vector<gfx::ImagePtr> LoadImageFiles(std::span<const std::filesystem::path>
 // than 0-2 on a row that follows the state, a missing sheet, or a rectangle outside its sheet.
 // A sheet is read when the first picture is cut from it and decoded at most once, when a whole
 // sheet is asked for or the first of its cuts is drawn (a cut's pixels are made then); once every
-// rectangle of a sheet has been cut the cache lets it go (the cache is part of the run context).
+// rectangle of a sheet has been cut the cache lets it go, unless it is tiny (the cache is part of
+// the run context).
 // A sheet that fails to load stays missing for the rest of the run.
 gfx::ImagePtr GetSkinImage(int number, int state);
 
