@@ -60,7 +60,7 @@ void Image::MakePixels() const {
     // The source is let go first: whatever Make does, it runs once for this image.
     const std::shared_ptr<PixelSource> source = std::move(source_);
     source_.reset();
-    std::vector<Pixel> made = source->Make();
+    std::vector<Pixel> made = source->Make(source.use_count() == 1);
     const size_t count = static_cast<size_t>(width_) * static_cast<size_t>(height_);
     if (made.size() == count) {
         pixels_ = std::move(made);

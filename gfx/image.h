@@ -22,8 +22,9 @@ class PixelSource {
 public:
     virtual ~PixelSource() = default;
     // width x height premultiplied pixels, row-major, the same on every call; any other count
-    // leaves the image fully transparent.
-    virtual std::vector<Pixel> Make() = 0;
+    // leaves the image fully transparent. `last_user`: no other image shares this source, so it
+    // may give its own pixels away.
+    virtual std::vector<Pixel> Make(bool last_user) = 0;
 };
 
 class Image {

@@ -143,12 +143,13 @@ struct PendingCut final : gfx::PixelSource {
     gfx::Rect area;
     std::vector<gfx::Pixel> pixels;
     bool made = false;
-    std::vector<gfx::Pixel> Make() override;
+    std::vector<gfx::Pixel> Make(bool last_user) override;
 };
 
-// One sheet file, read and checked when the first picture is cut from it and decoded at most once:
-// when a whole copy is asked for or the first deferred cut is drawn. Decoding makes every pending
-// cut at once; the decoded sheet is kept only while the cache holds the sheet for cuts to come.
+// One sheet file, read and checked when the first picture is cut from it, and decoded when a whole
+// copy is asked for or the first pending cut is drawn. Decoding makes every pending cut at once. The decoded sheet is kept for the cuts to come only after a whole copy (a window's
+// background, cut while the window's controls are being cut) and while the cache holds the sheet;
+// a sheet decoded for drawing is let go at once, as its window has been built by then.
 class SheetSource {
 public:
     SheetSource(std::filesystem::path path, std::vector<uint8_t> bytes, gfx::Size size)
@@ -158,11 +159,9 @@ public:
     bool Failed() const { return failed_; }
     const gfx::Image* Decoded() const { return decoded_ ? &*decoded_ : nullptr; }
 
-    void Decode() {
-        if (tried_) return;
-        tried_ = true;
+    void Decode(bool keep) {
+        if (failed_ || decoded_) return;  // a kept sheet makes its cuts at once, when they are asked for
         gfx::Image image = DecodeImage(bytes_, kSheetMaxPixels);
-        std::vector<uint8_t>().swap(bytes_);
         failed_ = image.IsNull();
         // A file that passed its checks yet does not decode: its cuts stay transparent.
         if (failed_) platform::Report("skin.sheet-missing", path_.string());
@@ -173,7 +172,9 @@ public:
             }
         }
         pending_.clear();
-        if (in_cache_ && !failed_) decoded_ = std::move(image);
+        if (keep && in_cache_ && !failed_) decoded_ = std::move(image);
+        // The file is kept for cuts still to come while the cache holds the sheet.
+        if (failed_ || !in_cache_) std::vector<uint8_t>().swap(bytes_);
     }
 
     void AddPending(const std::shared_ptr<PendingCut>& cut) { pending_.push_back(cut); }
@@ -182,6 +183,7 @@ public:
     void LeaveCache() {
         in_cache_ = false;
         decoded_.reset();
+        if (pending_.empty()) std::vector<uint8_t>().swap(bytes_);
     }
 
     // A sheet this small (the slider thumb, cut once per slider) costs less kept than decoded again.
@@ -189,22 +191,21 @@ public:
 
 private:
     std::filesystem::path path_;
-    std::vector<uint8_t> bytes_;  // the file, until decoded
+    std::vector<uint8_t> bytes_;  // the file, while a decode may still be needed
     gfx::Size size_;
-    bool tried_ = false;
     bool failed_ = false;
     bool in_cache_ = true;
     std::optional<gfx::Image> decoded_;
     std::vector<std::weak_ptr<PendingCut>> pending_;
 };
 
-std::vector<gfx::Pixel> PendingCut::Make() {
+std::vector<gfx::Pixel> PendingCut::Make(bool last_user) {
     if (!made) {
-        const std::shared_ptr<SheetSource> keep = sheet;  // Decode may be the sheet's last use
-        keep->Decode();
+        const std::shared_ptr<SheetSource> hold = sheet;  // Decode may be the sheet's last use
+        hold->Decode(false);
     }
     sheet.reset();
-    return pixels;
+    return last_user ? std::move(pixels) : pixels;
 }
 
 // The sheet cache of a run: each sheet is opened when the first picture is cut from it; a sheet
@@ -257,7 +258,7 @@ void MarkCut(size_t sheet, int number) {
 struct FileSource final : gfx::PixelSource {
     std::vector<uint8_t> bytes;
     int64_t max_pixels = 0;
-    std::vector<gfx::Pixel> Make() override { return DecodeImage(bytes, max_pixels).ReleasePixels(); }
+    std::vector<gfx::Pixel> Make(bool) override { return DecodeImage(bytes, max_pixels).ReleasePixels(); }
 };
 
 // LoadImageFile without the report: a picture refused for its size leaves "<path> <w>x<h>" in
@@ -331,7 +332,7 @@ gfx::ImagePtr GetSkinImage(int number, int state) {
                                      : gfx::Rect{row.x, row.y, row.x + row.w, row.y + row.h};
     if (area.left < 0 || area.top < 0 || area.right > size.cx || area.bottom > size.cy) return nullptr;
     // A whole sheet is a window's background, which sizes the window: it is decoded now.
-    if (row.whole) source->Decode();
+    if (row.whole) source->Decode(true);
     if (source->Failed()) return nullptr;
     gfx::Image out;
     if (const gfx::Image* decoded = source->Decoded()) {

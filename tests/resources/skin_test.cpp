@@ -254,12 +254,14 @@ TEST_F(SkinTest, ASheetIsDecodedOnlyWhenAPictureCutFromItIsDrawnAndThenOnce) {
     EXPECT_EQ(*over, Expected("MainControl_over.png", 453, 183, 234, 17));
     EXPECT_EQ(run.counting.decodes["MainControl_over.png"], 1);
     EXPECT_EQ(run.counting.Total(), 1);
-    // The decode made the other pending cut of that sheet too; later cuts come from the kept sheet.
+    // The decode made the other pending cut of that sheet too.
     EXPECT_EQ(*more, Expected("MainControl_over.png", 39, 271, 209, 23));
-    EXPECT_EQ(*GetSkinImage(36, 1), Expected("MainControl_over.png", 337, 161, 35, 32));
     EXPECT_EQ(run.counting.decodes["MainControl_over.png"], 1);
-    // A whole sheet (a window background) is decoded when it is cut.
+    // A whole sheet (a window background) is decoded when it is cut, and kept for the cuts of its
+    // window's controls that follow.
     ASSERT_TRUE(GetSkinImage(84, 0));
+    EXPECT_EQ(run.counting.decodes["DeviceCheck_normal.png"], 1);
+    EXPECT_EQ(*GetSkinImage(86, 0), Expected("DeviceCheck_normal.png", 125, 114, 55, 22));
     EXPECT_EQ(run.counting.decodes["DeviceCheck_normal.png"], 1);
     EXPECT_EQ(run.counting.Total(), 2);
 }
