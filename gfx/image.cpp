@@ -86,12 +86,14 @@ bool Image::operator==(const Image& other) const {
 Image Image::Cut(const Rect& area) const {
     if (IsNull() || area.IsEmpty()) return {};
     if (area.left < 0 || area.top < 0 || area.right > width_ || area.bottom > height_) return {};
-    Image out(area.Width(), area.Height());
-    for (int y = 0; y < out.height_; ++y) {
-        const Pixel* src = Row(area.top + y) + area.left;
-        std::copy(src, src + out.width_, out.Row(y));
+    // Rows appended to reserved memory: the pixels are written once, not cleared first.
+    std::vector<Pixel> pixels;
+    pixels.reserve(static_cast<size_t>(area.Width()) * static_cast<size_t>(area.Height()));
+    for (int y = area.top; y < area.bottom; ++y) {
+        const Pixel* src = Row(y) + area.left;
+        pixels.insert(pixels.end(), src, src + area.Width());
     }
-    return out;
+    return Image(area.Width(), area.Height(), std::move(pixels));
 }
 
 }  // namespace mivo::gfx
