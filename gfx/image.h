@@ -34,7 +34,8 @@ public:
     Image(int width, int height, std::vector<Pixel> pixels);  // takes premultiplied pixels, row-major
     // An image of known size whose pixels `source` makes on first use (any pixel access, a cut, a
     // comparison): pictures that may never be drawn cost nothing until they are. Copies made
-    // before that share the source. Null when either side is <= 0 or there is no source.
+    // before that share the source. Null when either side is <= 0 or there is no source. Like any
+    // image it belongs to one thread: even reading it may make its pixels.
     static Image Deferred(int width, int height, std::shared_ptr<PixelSource> source);
 
     bool IsNull() const { return width_ <= 0 || height_ <= 0; }
