@@ -1,5 +1,7 @@
 // Start-up time: from process start to the main window's first presented frame, in a headless run
-// of mivo-config on the simulated mouse with the real assets (median of the repetitions).
+// of mivo-config on the simulated mouse with the real assets, beside its floor in the same run: a
+// process that only decodes the pictures of that frame (bench_startup_floor). Prints the medians of
+// the repetitions and their ratio.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -35,15 +37,12 @@ fs::path MakeDataDir() {
     return dir;
 }
 
-// Milliseconds from spawning the program until its log shows the main window's first frame;
-// negative when the program never presented one.
-double TimeToFirstFrame(const fs::path& data) {
+// Milliseconds from spawning `args` until a line of its standard output contains `mark`; negative
+// when none did.
+double TimeToLine(std::vector<std::string> args, const std::string& mark) {
     int fds[2];
     if (pipe(fds) != 0) return -1;
-    const std::string program = (fs::path(MIVO_RUNTIME_DIR) / "mivo-config").string();
-    const std::string data_dir = data.string(), script = (data / "exit.script").string();
-    std::vector<std::string> args = {program, "--headless", "--simulate", "--data-dir", data_dir,
-                                     "--script", script, "--log", "-"};
+    const std::string program = args[0];
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -61,7 +60,7 @@ double TimeToFirstFrame(const fs::path& data) {
         FILE* out = fdopen(fds[0], "r");
         char line[512];
         while (out && std::fgets(line, sizeof line, out)) {
-            if (ms < 0 && std::string(line).find(" window.present main ") != std::string::npos) {
+            if (ms < 0 && std::string(line).find(mark) != std::string::npos) {
                 ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             }
         }
@@ -74,28 +73,73 @@ double TimeToFirstFrame(const fs::path& data) {
     return ms;
 }
 
-void BM_StartupToFirstFrame(benchmark::State& state) {
+// Until the main window's first frame shows in the log.
+double TimeToFirstFrame(const fs::path& data) {
+    const std::string program = (fs::path(MIVO_RUNTIME_DIR) / "mivo-config").string();
+    return TimeToLine({program, "--headless", "--simulate", "--data-dir", data.string(), "--script",
+                       (data / "exit.script").string(), "--log", "-"},
+                      " window.present main ");
+}
+
+// Until the floor program has decoded the first frame's pictures.
+double TimeToFloor(const fs::path& data) {
+    const std::string program = (fs::path(MIVO_RUNTIME_DIR) / "bench_startup_floor").string();
+    return TimeToLine({program, (data / "UIPIC").string()}, "decoded 7");
+}
+
+std::vector<double> startup_ms, floor_ms;
+
+void Measure(benchmark::State& state, double (*run)(const fs::path&), std::vector<double>& samples,
+             const char* failure) {
     const fs::path data = MakeDataDir();
     for (auto _ : state) {
-        const double ms = TimeToFirstFrame(data);
+        const double ms = run(data);
         if (ms < 0) {
-            state.SkipWithError("mivo-config presented no frame");
+            state.SkipWithError(failure);
             break;
         }
+        samples.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
     std::error_code ec;
     fs::remove_all(data, ec);
 }
 
+void BM_StartupToFirstFrame(benchmark::State& state) {
+    Measure(state, TimeToFirstFrame, startup_ms, "mivo-config presented no frame");
+}
+
+void BM_StartupFloor(benchmark::State& state) {
+    Measure(state, TimeToFloor, floor_ms, "bench_startup_floor did not decode the first frame's pictures");
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 }  // namespace
 
-BENCHMARK(BM_StartupToFirstFrame)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(11)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+#define MIVO_STARTUP_BENCH(fn)                                                                    \
+    BENCHMARK(fn)                                                                                 \
+        ->UseManualTime()                                                                         \
+        ->Unit(benchmark::kMillisecond)                                                           \
+        ->Iterations(1)                                                                           \
+        ->Repetitions(11)                                                                         \
+        ->ReportAggregatesOnly(true)                                                              \
+        ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
 
-BENCHMARK_MAIN();
+MIVO_STARTUP_BENCH(BM_StartupToFirstFrame);
+MIVO_STARTUP_BENCH(BM_StartupFloor);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!startup_ms.empty() && !floor_ms.empty()) {
+        const double startup = Median(startup_ms), floor = Median(floor_ms);
+        std::printf("start-up median %.1f ms, floor median %.1f ms, ratio %.2f\n", startup, floor, startup / floor);
+    }
+    return 0;
+}

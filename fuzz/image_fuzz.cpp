@@ -1,5 +1,5 @@
 // Fuzz target: picture decoding (PNG and JPEG) through the Linux codecs, as the skin loader calls
-// it. A decoded picture has the size its header declares and no more pixels than allowed.
+// it, and the whole-file check that comes before a deferred decode. A decoded picture has the size its header declares and no more pixels than allowed.
 //
 // DecodeImage finds its codec in the process-wide services, so the codec is installed once for
 // the whole run before the first input.
@@ -34,6 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(copy.get(), size);
 
     const std::optional<mivo::gfx::Size> declared = mivo::DeclaredImageSize(bytes);
+    // The check a deferred picture passes when it is loaded: only files with a declared size pass.
+    if (mivo::IsWholeImageFile(bytes)) FUZZ_REQUIRE(declared.has_value());
     const mivo::gfx::Image image = mivo::DecodeImage(bytes, kFuzzMaxPixels);
     if (!image.IsNull()) {
         FUZZ_REQUIRE(declared && image.Width() == declared->cx && image.Height() == declared->cy);

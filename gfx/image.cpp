@@ -47,15 +47,53 @@ Image::Image(int width, int height, std::vector<Pixel> pixels) {
     pixels_ = std::move(pixels);
 }
 
+Image Image::Deferred(int width, int height, std::shared_ptr<PixelSource> source) {
+    Image out;
+    if (width <= 0 || height <= 0 || !source) return out;
+    out.width_ = width;
+    out.height_ = height;
+    out.source_ = std::move(source);
+    return out;
+}
+
+void Image::MakePixels() const {
+    // The source is let go first: whatever Make does, it runs once for this image.
+    const std::shared_ptr<PixelSource> source = std::move(source_);
+    source_.reset();
+    std::vector<Pixel> made = source->Make(source.use_count() == 1);
+    const size_t count = static_cast<size_t>(width_) * static_cast<size_t>(height_);
+    if (made.size() == count) {
+        pixels_ = std::move(made);
+    } else {
+        pixels_.assign(count, 0);
+    }
+}
+
+std::vector<Pixel> Image::ReleasePixels() {
+    Realize();
+    std::vector<Pixel> out = std::move(pixels_);
+    pixels_.clear();
+    width_ = height_ = 0;
+    return out;
+}
+
+bool Image::operator==(const Image& other) const {
+    if (width_ != other.width_ || height_ != other.height_) return false;
+    const auto a = Pixels(), b = other.Pixels();
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
 Image Image::Cut(const Rect& area) const {
     if (IsNull() || area.IsEmpty()) return {};
     if (area.left < 0 || area.top < 0 || area.right > width_ || area.bottom > height_) return {};
-    Image out(area.Width(), area.Height());
-    for (int y = 0; y < out.height_; ++y) {
-        const Pixel* src = Row(area.top + y) + area.left;
-        std::copy(src, src + out.width_, out.Row(y));
+    // Rows appended to reserved memory: the pixels are written once, not cleared first.
+    std::vector<Pixel> pixels;
+    pixels.reserve(static_cast<size_t>(area.Width()) * static_cast<size_t>(area.Height()));
+    for (int y = area.top; y < area.bottom; ++y) {
+        const Pixel* src = Row(y) + area.left;
+        pixels.insert(pixels.end(), src, src + area.Width());
     }
-    return out;
+    return Image(area.Width(), area.Height(), std::move(pixels));
 }
 
 }  // namespace mivo::gfx

@@ -2,6 +2,7 @@
 #include "resources/image_io.h"
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <new>
 
@@ -52,6 +53,31 @@ std::optional<Size> JpegFrameSize(std::span<const uint8_t> b) {
     return std::nullopt;
 }
 
+// The PNG chunk CRC, eight bytes a step (every picture file is checked whole when it is loaded).
+uint32_t Crc32(std::span<const uint8_t> bytes) {
+    static const auto table = [] {
+        std::array<std::array<uint32_t, 256>, 8> t{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[0][n] = c;
+        }
+        for (uint32_t n = 0; n < 256; ++n)
+            for (size_t k = 1; k < 8; ++k) t[k][n] = t[0][t[k - 1][n] & 0xFF] ^ (t[k - 1][n] >> 8);
+        return t;
+    }();
+    uint32_t c = 0xFFFFFFFFu;
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        const uint32_t lo = c ^ (uint32_t{bytes[i]} | uint32_t{bytes[i + 1]} << 8 | uint32_t{bytes[i + 2]} << 16 |
+                                 uint32_t{bytes[i + 3]} << 24);
+        c = table[7][lo & 0xFF] ^ table[6][(lo >> 8) & 0xFF] ^ table[5][(lo >> 16) & 0xFF] ^ table[4][lo >> 24] ^
+            table[3][bytes[i + 4]] ^ table[2][bytes[i + 5]] ^ table[1][bytes[i + 6]] ^ table[0][bytes[i + 7]];
+    }
+    for (; i < bytes.size(); ++i) c = table[0][(c ^ bytes[i]) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
 bool WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) return false;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -75,6 +101,27 @@ std::optional<Size> DeclaredImageSize(std::span<const uint8_t> bytes) {
     }
     if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) return JpegFrameSize(bytes);
     return std::nullopt;
+}
+
+bool IsWholeImageFile(std::span<const uint8_t> bytes) {
+    if (!DeclaredImageSize(bytes)) return false;
+    if (bytes[0] == 0xFF) {
+        // An end marker after the start marker (a decoder stops there; trailing bytes are allowed).
+        for (size_t i = bytes.size() - 1; i > 2; --i)
+            if (bytes[i] == 0xD9 && bytes[i - 1] == 0xFF) return true;
+        return false;
+    }
+    // PNG: signature, then chunks (length, type, data, CRC of type and data) up to IEND.
+    size_t at = 8;
+    while (at + 12 <= bytes.size()) {
+        const uint32_t length = BigEndian(bytes, at, 4);
+        if (length > bytes.size() - at - 12) return false;
+        if (Crc32(bytes.subspan(at + 4, length + 4)) != BigEndian(bytes, at + 8 + length, 4)) return false;
+        const bool end = std::equal(bytes.begin() + at + 4, bytes.begin() + at + 8, "IEND");
+        at += 12 + length;
+        if (end) return true;
+    }
+    return false;
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {

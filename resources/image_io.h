@@ -22,6 +22,12 @@ inline constexpr int64_t kMaxPicturePixels = int64_t{4096} * 4096;
 // header), read without decoding; nothing when the bytes are neither or the header is cut short.
 std::optional<gfx::Size> DeclaredImageSize(std::span<const uint8_t> bytes);
 
+// True when the bytes are a PNG or JPEG file that is whole, checked without decoding: a PNG's
+// chunks each within the file and with a matching CRC, up to IEND; a JPEG's start and end
+// markers. A file cut short, or random bytes, is not. (A deferred picture is checked this way
+// when it is loaded; its pixels are decoded when it is first drawn.)
+bool IsWholeImageFile(std::span<const uint8_t> bytes);
+
 // Decodes PNG or JPEG bytes; a null image without a codec, for bytes it cannot decode, for a
 // picture whose declared size is unknown or has more than `max_pixels` pixels (refused before
 // decoding), or when memory runs out.

@@ -4,10 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <string>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 #include "resources/image_io.h"
 #include "platform/image_codec.h"
@@ -120,34 +119,150 @@ constexpr std::array<Row, kLastNumber + 1> MakeTable() {
 
 constexpr std::array<Row, kLastNumber + 1> kTable = MakeTable();
 
-// The sheet cache: loaded once per run, read-only afterwards, part of the run context.
+// How many image numbers each sheet gives a picture for: once all of them have been cut, the cache
+// lets the sheet go.
+constexpr std::array<int, kSheetFiles.size()> CountRects() {
+    std::array<int, kSheetFiles.size()> n{};
+    for (const Row& row : kTable) {
+        if (row.sheet < 0) continue;
+        for (int state = 0; state < (row.family ? 3 : 1); ++state) ++n[static_cast<size_t>(row.sheet + state)];
+    }
+    return n;
+}
+constexpr std::array<int, kSheetFiles.size()> kRectsOfSheet = CountRects();
+
+// Each sheet may take an equal share of one batch's decoded budget, as when all 22 were one batch.
+constexpr int64_t kSheetMaxPixels =
+    kMaxBatchBytes / static_cast<int64_t>(sizeof(gfx::Pixel)) / static_cast<int64_t>(kSheetFiles.size());
+
+class SheetSource;
+
+// A cut not made yet: its pixels come from the sheet when the first cut of the sheet is drawn.
+struct PendingCut final : gfx::PixelSource {
+    std::shared_ptr<SheetSource> sheet;
+    gfx::Rect area;
+    std::vector<gfx::Pixel> pixels;
+    bool made = false;
+    std::vector<gfx::Pixel> Make(bool last_user) override;
+};
+
+// One sheet file, read and checked when the first picture is cut from it, and decoded when a whole
+// copy is asked for or the first pending cut is drawn. Decoding makes every pending cut at once. The decoded sheet is kept for the cuts to come only after a whole copy (a window's
+// background, cut while the window's controls are being cut) and while the cache holds the sheet;
+// a sheet decoded for drawing is let go at once, as its window has been built by then.
+class SheetSource {
+public:
+    SheetSource(std::filesystem::path path, std::vector<uint8_t> bytes, gfx::Size size)
+        : path_(std::move(path)), bytes_(std::move(bytes)), size_(size) {}
+
+    gfx::Size Size() const { return size_; }
+    bool Failed() const { return failed_; }
+    const gfx::Image* Decoded() const { return decoded_ ? &*decoded_ : nullptr; }
+
+    void Decode(bool keep) {
+        if (failed_ || decoded_) return;  // a kept sheet makes its cuts at once, when they are asked for
+        gfx::Image image = DecodeImage(bytes_, kSheetMaxPixels);
+        failed_ = image.IsNull();
+        // A file that passed its checks yet does not decode: its cuts stay transparent.
+        if (failed_) platform::Report("skin.sheet-missing", path_.string());
+        for (const std::weak_ptr<PendingCut>& weak : pending_) {
+            if (const std::shared_ptr<PendingCut> cut = weak.lock()) {
+                if (!failed_) cut->pixels = image.Cut(cut->area).ReleasePixels();
+                cut->made = true;
+            }
+        }
+        pending_.clear();
+        if (keep && in_cache_ && !failed_) decoded_ = std::move(image);
+        // The file is kept for cuts still to come while the cache holds the sheet.
+        if (failed_ || !in_cache_) std::vector<uint8_t>().swap(bytes_);
+    }
+
+    void AddPending(const std::shared_ptr<PendingCut>& cut) { pending_.push_back(cut); }
+
+    // Every rectangle of the sheet has been cut: no new cut will ask for the decoded sheet.
+    void LeaveCache() {
+        in_cache_ = false;
+        decoded_.reset();
+        if (pending_.empty()) std::vector<uint8_t>().swap(bytes_);
+    }
+
+    // A sheet this small (the slider thumb, cut once per slider) costs less kept than decoded again.
+    bool Small() const { return int64_t{size_.cx} * size_.cy * int64_t{sizeof(gfx::Pixel)} <= (64 << 10); }
+
+private:
+    std::filesystem::path path_;
+    std::vector<uint8_t> bytes_;  // the file, while a decode may still be needed
+    gfx::Size size_;
+    bool failed_ = false;
+    bool in_cache_ = true;
+    std::optional<gfx::Image> decoded_;
+    std::vector<std::weak_ptr<PendingCut>> pending_;
+};
+
+std::vector<gfx::Pixel> PendingCut::Make(bool last_user) {
+    if (!made) {
+        const std::shared_ptr<SheetSource> hold = sheet;  // Decode may be the sheet's last use
+        hold->Decode(false);
+    }
+    sheet.reset();
+    return last_user ? std::move(pixels) : pixels;
+}
+
+// The sheet cache of a run: each sheet is opened when the first picture is cut from it; a sheet
+// that fails to open stays missing for the rest of the run; a sheet whose every rectangle has been
+// cut is let go (a later cut opens it again).
 struct SheetCache {
-    bool loaded = false;
-    std::array<std::optional<gfx::Image>, kSheetFiles.size()> sheets;
+    enum class State { kClosed, kOpen, kMissing };
+    std::array<State, kSheetFiles.size()> state{};
+    std::array<std::shared_ptr<SheetSource>, kSheetFiles.size()> sheets;
+    std::array<std::bitset<kLastNumber + 1>, kSheetFiles.size()> cut;
 };
 
 SheetCache& Cache() { return platform::CurrentRun().State<SheetCache>(); }
 
-void LoadSkinSheets() {
+// The sheet, opened now when it was not; null when it is missing.
+SheetSource* OpenSheet(size_t sheet) {
     SheetCache& cache = Cache();
-    const std::filesystem::path folder = GetModuleDir() / "UIPIC";
-    std::vector<std::filesystem::path> paths;
-    for (const char* file : kSheetFiles) paths.push_back(folder / file);
-    // Decoding the sheets is most of the start-up time, hence the two threads.
-    std::vector<gfx::ImagePtr> images = LoadImageFiles(paths);
-    for (size_t i = 0; i < kSheetFiles.size(); ++i) {
-        if (images[i]) {
-            cache.sheets[i] = std::move(*images[i]);
-        } else {
-            cache.sheets[i].reset();
-            platform::Report("skin.sheet-missing", paths[i].string());
-        }
+    if (cache.state[sheet] == SheetCache::State::kOpen) return cache.sheets[sheet].get();
+    if (cache.state[sheet] == SheetCache::State::kMissing) return nullptr;
+    const std::filesystem::path path = GetModuleDir() / "UIPIC" / kSheetFiles[sheet];
+    std::vector<uint8_t> bytes = ReadFileBytes(path);
+    const std::optional<gfx::Size> size = DeclaredImageSize(bytes);
+    const bool whole = size && size->cx > 0 && size->cy > 0 && IsWholeImageFile(bytes);
+    if (whole && (size->cx > platform::kMaxPictureSide || size->cy > platform::kMaxPictureSide ||
+                  int64_t{size->cx} * size->cy > kSheetMaxPixels)) {
+        platform::Report("image.too-large",
+                         path.string() + " " + std::to_string(size->cx) + "x" + std::to_string(size->cy));
+    } else if (whole) {
+        cache.state[sheet] = SheetCache::State::kOpen;
+        cache.sheets[sheet] = std::make_shared<SheetSource>(path, std::move(bytes), *size);
+        cache.cut[sheet].reset();
+        return cache.sheets[sheet].get();
     }
-    cache.loaded = true;
+    cache.state[sheet] = SheetCache::State::kMissing;
+    platform::Report("skin.sheet-missing", path.string());
+    return nullptr;
 }
 
-// LoadImageFile without the report, which may come from a helper thread: a picture refused for its
-// size leaves "<path> <w>x<h>" in `too_large` for the caller to report.
+void MarkCut(size_t sheet, int number) {
+    SheetCache& cache = Cache();
+    cache.cut[sheet].set(static_cast<size_t>(number));
+    if (static_cast<int>(cache.cut[sheet].count()) < kRectsOfSheet[sheet]) return;
+    if (cache.sheets[sheet]->Small()) return;
+    cache.sheets[sheet]->LeaveCache();
+    cache.sheets[sheet].reset();
+    cache.state[sheet] = SheetCache::State::kClosed;
+}
+
+// The picture file behind a deferred loose picture, decoded when the picture is first drawn.
+struct FileSource final : gfx::PixelSource {
+    std::vector<uint8_t> bytes;
+    int64_t max_pixels = 0;
+    std::vector<gfx::Pixel> Make(bool) override { return DecodeImage(bytes, max_pixels).ReleasePixels(); }
+};
+
+// LoadImageFile without the report: a picture refused for its size leaves "<path> <w>x<h>" in
+// `too_large` for the caller to report.
 gfx::ImagePtr LoadBounded(const std::filesystem::path& path, int64_t max_pixels, std::string& too_large) {
     if (path.empty()) return nullptr;
     // The bytes are read whole and the file closed before decoding.
@@ -179,49 +294,57 @@ std::vector<gfx::ImagePtr> LoadImageFiles(std::span<const std::filesystem::path>
     std::vector<gfx::ImagePtr> images(paths.size());
     if (paths.empty()) return images;
     // An equal share of the budget for every picture, decided before any is decoded: the batch
-    // never holds more than the budget, and which pictures load does not depend on timing.
-    const int64_t share = kMaxBatchBytes / static_cast<int64_t>(sizeof(gfx::Pixel)) / static_cast<int64_t>(paths.size());
-    std::vector<std::string> too_large(paths.size());
-    // Each entry is written by exactly one thread; the helper is joined before the vector leaves.
-    auto load = [&](size_t first) {
-        for (size_t i = first; i < paths.size(); i += 2) images[i] = LoadBounded(paths[i], share, too_large[i]);
-    };
-    // The helper decodes with the run's services (the codec) in a run context of its own: it
-    // never touches the state of the caller's run.
-    const platform::Services services = platform::Current();
-    {
-        std::jthread helper;
-        try {
-            helper = std::jthread([&load, services] {
-                platform::ScopedRun own(services);
-                load(1);
-            });
-        } catch (const std::system_error&) {
-            load(1);  // no thread to be had: do the other half here
+    // never holds more than the budget, whenever its pictures are drawn.
+    const int64_t share = std::min(kMaxPicturePixels, kMaxBatchBytes / static_cast<int64_t>(sizeof(gfx::Pixel)) /
+                                                          static_cast<int64_t>(paths.size()));
+    for (size_t i = 0; i < paths.size(); ++i) {
+        auto source = std::make_shared<FileSource>();
+        source->bytes = ReadFileBytes(paths[i]);
+        source->max_pixels = share;
+        const std::optional<gfx::Size> size = DeclaredImageSize(source->bytes);
+        if (!size || size->cx <= 0 || size->cy <= 0 || !IsWholeImageFile(source->bytes)) continue;
+        if (size->cx > platform::kMaxPictureSide || size->cy > platform::kMaxPictureSide ||
+            int64_t{size->cx} * size->cy > share) {
+            platform::Report("image.too-large",
+                             paths[i].string() + " " + std::to_string(size->cx) + "x" + std::to_string(size->cy));
+            continue;
         }
-        load(0);
-    }
-    // Reported here, on the caller's thread, in order.
-    for (const std::string& refused : too_large) {
-        if (!refused.empty()) platform::Report("image.too-large", refused);
+        gfx::Image image = gfx::Image::Deferred(size->cx, size->cy, std::move(source));
+        images[i] = std::make_unique<gfx::Image>(std::move(image));
     }
     return images;
 }
 
 gfx::ImagePtr GetSkinImage(int number, int state) {
-    SheetCache& cache = Cache();
-    if (!cache.loaded) LoadSkinSheets();
     if (number < 0 || number > kLastNumber) return nullptr;
     const Row& row = kTable[static_cast<size_t>(number)];
     if (row.sheet < 0) return nullptr;
-    int sheet = row.sheet;
+    int index = row.sheet;
     if (row.family) {
         if (state < 0 || state > 2) return nullptr;
-        sheet += state;
+        index += state;
     }
-    const auto& image = cache.sheets[static_cast<size_t>(sheet)];
-    if (!image || image->IsNull()) return nullptr;
-    gfx::Image out = row.whole ? image->Copy() : image->Cut({row.x, row.y, row.x + row.w, row.y + row.h});
+    const size_t sheet = static_cast<size_t>(index);
+    SheetSource* source = OpenSheet(sheet);
+    if (!source) return nullptr;
+    const gfx::Size size = source->Size();
+    const gfx::Rect area = row.whole ? gfx::Rect{0, 0, size.cx, size.cy}
+                                     : gfx::Rect{row.x, row.y, row.x + row.w, row.y + row.h};
+    if (area.left < 0 || area.top < 0 || area.right > size.cx || area.bottom > size.cy) return nullptr;
+    // A whole sheet is a window's background, which sizes the window: it is decoded now.
+    if (row.whole) source->Decode(true);
+    if (source->Failed()) return nullptr;
+    gfx::Image out;
+    if (const gfx::Image* decoded = source->Decoded()) {
+        out = row.whole ? decoded->Copy() : decoded->Cut(area);
+    } else {
+        auto cut = std::make_shared<PendingCut>();
+        cut->sheet = Cache().sheets[sheet];
+        cut->area = area;
+        source->AddPending(cut);
+        out = gfx::Image::Deferred(area.Width(), area.Height(), std::move(cut));
+    }
+    MarkCut(sheet, number);
     if (out.IsNull()) return nullptr;
     return std::make_unique<gfx::Image>(std::move(out));
 }

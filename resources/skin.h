@@ -23,16 +23,22 @@ gfx::ImagePtr LoadImageFile(const std::filesystem::path& path, int64_t max_pixel
 // each animation less than 3 MB, so 128 MB leaves a redrawn skin six times that.
 inline constexpr int64_t kMaxBatchBytes = int64_t{128} << 20;
 
-// LoadImageFile for each path, in order (a null entry where a file does not load). Each picture
-// may take an equal share of kMaxBatchBytes, so the batch stays within it whatever the files
-// claim. The files are decoded on two threads; the result is the same as loading them one by one.
+// LoadImageFile for each path, in order, for pictures that may never be drawn (animation frames):
+// each file is read and checked whole now (a null entry where it is missing, not a whole PNG or
+// JPEG, or too large) and decoded when its picture is first drawn (a file that passed the checks
+// yet does not decode draws as a transparent picture of its size). Each picture may take an equal
+// share of kMaxBatchBytes, so the batch stays within it whatever the files claim.
 std::vector<gfx::ImagePtr> LoadImageFiles(std::span<const std::filesystem::path> paths);
 
 // A new image for skin image `number` in `state` (0 normal, 1 pointer over, 2 pressed), cut from
 // the skin sheets under GetModuleDir()/UIPIC; null for numbers outside the table, a state other
 // than 0-2 on a row that follows the state, a missing sheet, or a rectangle outside its sheet.
-// The first call of a run loads every sheet once (the cache is part of the run context); a sheet
-// that fails to load stays missing for the rest of the run.
+// A sheet is read when the first picture is cut from it and decoded when a whole sheet is asked
+// for or the first of its cuts is drawn, which makes every cut of it asked for so far. Only a
+// sheet decoded for a whole copy (a window's background) is kept for the cuts that follow, until
+// every rectangle of it has been cut (a tiny sheet is kept); a cut asked for after its sheet was
+// let go reads and decodes the sheet again. The cache is part of the run context.
+// A sheet that fails to load stays missing for the rest of the run.
 gfx::ImagePtr GetSkinImage(int number, int state);
 
 }  // namespace mivo

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/linux/fonts_linux.h"
@@ -49,6 +51,9 @@ std::string FcString(FcPattern* p, const char* object) {
 struct LinuxFontService::State {
     FT_Library library = nullptr;
     FcConfig* config = nullptr;
+    bool configured = false;
+    std::vector<std::filesystem::path> extra_fonts;
+    std::thread loader;  // reads the configuration while the program starts
     std::vector<Face> faces;
     std::map<std::pair<std::string, int>, FaceId> by_file;
     std::map<std::string, FaceId, std::less<>> by_family;
@@ -75,6 +80,26 @@ struct LinuxFontService::State {
         return id;
     }
 
+    // Reading the font configuration and scanning the fonts costs as much as decoding the pictures
+    // of the first frame: a helper thread does it while the program starts, and the first face
+    // looked for waits for it.
+    FcConfig* Config() {
+        if (loader.joinable()) loader.join();
+        if (!configured) Load();
+        return config;
+    }
+
+    void Load() {
+        configured = true;
+        // A private configuration, so that the extra fonts are not added to the process-wide one.
+        config = FcInitLoadConfigAndFonts();
+        for (const auto& file : extra_fonts) {
+            std::error_code ec;
+            if (config && std::filesystem::is_regular_file(file, ec))
+                FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str()));
+        }
+    }
+
     Face* Get(FaceId id) { return id >= 0 && id < static_cast<FaceId>(faces.size()) ? &faces[id] : nullptr; }
 
     bool SetSize(Face& f, float pixel_em) {
@@ -90,16 +115,16 @@ std::vector<std::filesystem::path> LinuxFontService::DefaultExtraFonts() {
 
 LinuxFontService::LinuxFontService(std::vector<std::filesystem::path> extra_fonts) : state_(std::make_unique<State>()) {
     FT_Init_FreeType(&state_->library);
-    // A private configuration, so that the extra fonts are not added to the process-wide one.
-    state_->config = FcInitLoadConfigAndFonts();
-    for (const auto& file : extra_fonts) {
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(file, ec))
-            FcConfigAppFontAddFile(state_->config, reinterpret_cast<const FcChar8*>(file.c_str()));
+    state_->extra_fonts = std::move(extra_fonts);
+    try {
+        state_->loader = std::thread([state = state_.get()] { state->Load(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the first face looked for loads the configuration.
     }
 }
 
 LinuxFontService::~LinuxFontService() {
+    if (state_->loader.joinable()) state_->loader.join();
     for (Face& f : state_->faces) FT_Done_Face(f.ft);
     if (state_->library) FT_Done_FreeType(state_->library);
     if (state_->config) FcConfigDestroy(state_->config);
@@ -108,7 +133,7 @@ LinuxFontService::~LinuxFontService() {
 FaceId LinuxFontService::Resolve(std::string_view family) {
     std::string name(family);
     if (auto it = state_->by_family.find(name); it != state_->by_family.end()) return it->second;
-    if (!state_->library || !state_->config) return -1;
+    if (!state_->library || !state_->Config()) return -1;
     FcPattern* pattern = FcPatternCreate();
     if (!name.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
     // The substitute for a family that is not installed is the system's sans-serif face.
@@ -145,6 +170,7 @@ FaceId LinuxFontService::FaceFor(FaceId preferred, char32_t code_point) {
     auto key = std::make_pair(preferred, code_point);
     if (auto it = state_->fallback.find(key); it != state_->fallback.end()) return it->second;
     FaceId chosen = preferred;
+    state_->Config();
     FcPattern* pattern = FcPatternCreate();
     if (Face* f = state_->Get(preferred))
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(f->family.c_str()));

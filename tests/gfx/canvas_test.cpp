@@ -45,6 +45,45 @@ TEST(Image, NullAndCut) {
     EXPECT_EQ(img.At(0, 0), 0xFF000000u);
 }
 
+namespace {
+// Counts its calls; gives `count` pixels of one colour.
+struct CountingSource final : PixelSource {
+    explicit CountingSource(size_t count) : count(count) {}
+    std::vector<Pixel> Make(bool) override {
+        ++calls;
+        return std::vector<Pixel>(count, 0xFF336699u);
+    }
+    size_t count;
+    int calls = 0;
+};
+}  // namespace
+
+TEST(Image, DeferredPixelsAreMadeOnFirstUseOncePerImage) {
+    auto source = std::make_shared<CountingSource>(6);
+    Image a = Image::Deferred(3, 2, source);
+    EXPECT_EQ(a.Width(), 3);
+    EXPECT_TRUE(a.IsDeferred());
+    const Image b = a.Copy();  // shares the source until either is used
+    EXPECT_EQ(source->calls, 0);
+    a.Set(0, 0, 0);
+    EXPECT_EQ(source->calls, 1);
+    EXPECT_FALSE(a.IsDeferred());
+    EXPECT_EQ(b.At(0, 0), 0xFF336699u);  // the copy makes its own, untouched by a's change
+    EXPECT_EQ(source->calls, 2);
+    EXPECT_EQ(a.At(1, 0), b.At(1, 0));
+    EXPECT_EQ(source->calls, 2);
+    // Drawn like any other image.
+    Image dst(3, 2);
+    Canvas c(dst);
+    c.DrawImage(&b, {0, 0, 3, 2});
+    EXPECT_EQ(dst, b);
+    // A source that gives the wrong count leaves a transparent image of the declared size.
+    Image wrong = Image::Deferred(2, 2, std::make_shared<CountingSource>(3));
+    EXPECT_EQ(wrong, Image(2, 2));
+    EXPECT_TRUE(Image::Deferred(0, 2, source).IsNull());
+    EXPECT_TRUE(Image::Deferred(2, 2, nullptr).IsNull());
+}
+
 TEST(Canvas, CompositionOfImagesAndFillsIsExact) {
     Image target = Solid(6, 4, 0xFF204060u);
     Canvas dc(target);

@@ -9,6 +9,7 @@
 #include "resources/image_io.h"
 #include "resources/paths.h"
 #include "resources/skin.h"
+#include "platform/image_codec.h"
 
 using namespace mivo;
 using gfx::Image;
@@ -190,4 +191,190 @@ TEST_F(SkinTest, ABatchOfPicturesStaysWithinItsDecodedBudget) {
     std::vector<std::filesystem::path> sheet_paths;
     for (const SheetFile& s : kSheets) sheet_paths.push_back(Uipic(s.name));
     for (const gfx::ImagePtr& img : LoadImageFiles(sheet_paths)) EXPECT_NE(img, nullptr);
+}
+
+namespace {
+
+// The codec of the fixture, counting which sheet file each decode was given (by its bytes).
+class CountingCodec final : public platform::ImageCodec {
+public:
+    CountingCodec(platform::ImageCodec& inner, const std::filesystem::path& uipic) : inner_(inner) {
+        for (const SheetFile& s : kSheets) files_[s.name] = ReadFileBytes(uipic / s.name);
+    }
+    gfx::Image Decode(std::span<const uint8_t> bytes) override {
+        const std::vector<uint8_t> key(bytes.begin(), bytes.end());
+        std::string name = "other";
+        for (const auto& [file, content] : files_)
+            if (content == key) name = file;
+        ++decodes[name];
+        return inner_.Decode(bytes);
+    }
+    std::vector<uint8_t> EncodePng(const gfx::Image& image) override { return inner_.EncodePng(image); }
+    std::vector<uint8_t> EncodeJpeg(const gfx::Image& image, int q) override { return inner_.EncodeJpeg(image, q); }
+    int Total() const {
+        int n = 0;
+        for (const auto& [file, count] : decodes) n += count;
+        return n;
+    }
+    std::map<std::string, int> decodes;
+
+private:
+    platform::ImageCodec& inner_;
+    std::map<std::string, std::vector<uint8_t>> files_;
+};
+
+// A run of its own (a fresh sheet cache) whose codec counts.
+class CountedRun {
+public:
+    explicit CountedRun(const std::filesystem::path& uipic)
+        : counting(*platform::Current().codec, uipic), scope_(With(counting)) {
+        SetModuleDirOverride(uipic.parent_path());
+    }
+    CountingCodec counting;
+
+private:
+    static platform::Services With(CountingCodec& codec) {
+        platform::Services s = platform::Current();
+        s.codec = &codec;
+        return s;
+    }
+    platform::ScopedRun scope_;
+};
+
+}  // namespace
+
+TEST_F(SkinTest, ASheetIsDecodedOnlyWhenAPictureCutFromItIsDrawnAndThenOnce) {
+    CountedRun run(temp.path() / "UIPIC");
+    gfx::ImagePtr over = GetSkinImage(14, 1);
+    ASSERT_TRUE(over);
+    EXPECT_EQ(over->Width(), 234);
+    EXPECT_EQ(over->Height(), 17);
+    EXPECT_EQ(run.counting.Total(), 0);  // cut, not drawn yet: nothing decoded, no other sheet either
+    gfx::ImagePtr more = GetSkinImage(15, 1);
+    EXPECT_EQ(*over, Expected("MainControl_over.png", 453, 183, 234, 17));
+    EXPECT_EQ(run.counting.decodes["MainControl_over.png"], 1);
+    EXPECT_EQ(run.counting.Total(), 1);
+    // The decode made the other pending cut of that sheet too.
+    EXPECT_EQ(*more, Expected("MainControl_over.png", 39, 271, 209, 23));
+    EXPECT_EQ(run.counting.decodes["MainControl_over.png"], 1);
+    // A whole sheet (a window background) is decoded when it is cut, and kept for the cuts of its
+    // window's controls that follow.
+    ASSERT_TRUE(GetSkinImage(84, 0));
+    EXPECT_EQ(run.counting.decodes["DeviceCheck_normal.png"], 1);
+    EXPECT_EQ(*GetSkinImage(86, 0), Expected("DeviceCheck_normal.png", 125, 114, 55, 22));
+    EXPECT_EQ(run.counting.decodes["DeviceCheck_normal.png"], 1);
+    EXPECT_EQ(run.counting.Total(), 2);
+}
+
+TEST_F(SkinTest, EveryPictureIsTheSameWhateverOrderItIsCutAndDrawnIn) {
+    // All cuts first, drawn after (each sheet decoded by its first drawn cut) ...
+    std::vector<gfx::ImagePtr> later;
+    {
+        CountedRun run(temp.path() / "UIPIC");
+        for (int number = -1; number <= 88; ++number)
+            for (int state = 0; state <= 3; ++state) later.push_back(GetSkinImage(number, state));
+        for (const gfx::ImagePtr& img : later) {
+            if (img) (void)img->At(0, 0);
+        }
+    }
+    // ... against each cut drawn at once, so that every cut after a sheet's first is made from the
+    // decoded sheet.
+    CountedRun run(temp.path() / "UIPIC");
+    size_t i = 0;
+    for (int number = -1; number <= 88; ++number) {
+        for (int state = 0; state <= 3; ++state, ++i) {
+            gfx::ImagePtr now = GetSkinImage(number, state);
+            ASSERT_EQ(now == nullptr, later[i] == nullptr) << number << " state " << state;
+            if (now) {
+                EXPECT_EQ(*now, *later[i]) << number << " state " << state;
+            }
+        }
+    }
+}
+
+TEST_F(SkinTest, CutsNotDrawnYetAreStillTheirOwnPictures) {
+    CountedRun run(temp.path() / "UIPIC");
+    gfx::ImagePtr a = GetSkinImage(50, 2);
+    gfx::ImagePtr b = GetSkinImage(50, 2);
+    ASSERT_TRUE(a && b);
+    ASSERT_NE(a.get(), b.get());
+    const Image copy = a->Copy();  // a copy taken before any pixel was made
+    a->Set(0, 0, 0x12345678u);
+    const Image expected = Expected("AdvancedControl_down.png", 437, 166, 159, 23);
+    EXPECT_EQ(*b, expected);
+    EXPECT_EQ(copy, expected);
+    EXPECT_EQ(a->At(0, 0), 0x12345678u);
+    EXPECT_EQ(run.counting.decodes["AdvancedControl_down.png"], 1);
+}
+
+TEST_F(SkinTest, ASheetWhoseEveryRectangleWasCutIsLetGo) {
+    CountedRun run(temp.path() / "UIPIC");
+    // The driver-reset sheets give 80 (normal only) and 81-83 in every state.
+    std::vector<gfx::ImagePtr> cuts;
+    for (int number : {81, 82, 83}) cuts.push_back(GetSkinImage(number, 1));
+    for (const gfx::ImagePtr& c : cuts) ASSERT_TRUE(c && c->At(0, 0));
+    EXPECT_EQ(run.counting.decodes["DriverReset_over.png"], 1);
+    // Nothing of the sheet is held any more: one more cut reads and decodes it again.
+    gfx::ImagePtr again = GetSkinImage(81, 1);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, Expected("DriverReset_over.png", 73, 200, 56, 25));
+    EXPECT_EQ(run.counting.decodes["DriverReset_over.png"], 2);
+}
+
+TEST_F(SkinTest, ASheetCutShortIsMissingBeforeAnythingIsDrawn) {
+    const auto path = Uipic("MainWindow_down.png");
+    std::vector<uint8_t> bytes = ReadFileBytes(path);
+    bytes.resize(bytes.size() - 20);  // IEND and the end of the last data chunk gone
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                  static_cast<std::streamsize>(bytes.size()));
+    CountedRun run(temp.path() / "UIPIC");
+    EXPECT_EQ(GetSkinImage(4, 2), nullptr);
+    EXPECT_NE(GetSkinImage(4, 1), nullptr);
+    EXPECT_EQ(run.counting.Total(), 0);
+}
+
+TEST_F(SkinTest, ABatchOfPicturesIsCheckedNowAndDecodedWhenDrawn) {
+    const auto png = temp.path() / "frame.png", jpg = temp.path() / "frame.jpg", cut = temp.path() / "cut.png";
+    ASSERT_TRUE(SavePng(Sheet(3, 30, 20), png));
+    ASSERT_TRUE(SaveJpeg(Sheet(4, 30, 20), jpg));
+    std::vector<uint8_t> bytes = ReadFileBytes(png);
+    bytes.resize(bytes.size() / 2);
+    std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                               static_cast<std::streamsize>(bytes.size()));
+    CountedRun run(temp.path() / "UIPIC");
+    const std::vector<std::filesystem::path> paths = {png, temp.path() / "missing.png", cut, jpg};
+    std::vector<gfx::ImagePtr> images = LoadImageFiles(paths);
+    ASSERT_EQ(images.size(), 4u);
+    EXPECT_EQ(images[1], nullptr);
+    EXPECT_EQ(images[2], nullptr);
+    ASSERT_TRUE(images[0] && images[3]);
+    EXPECT_EQ(run.counting.Total(), 0);
+    EXPECT_EQ(*images[0], *LoadImageFile(png));
+    EXPECT_EQ(*images[3], *LoadImageFile(jpg));
+    EXPECT_EQ(run.counting.Total(), 4);  // one each for the batch, one each for the reference
+    // The files may go: the batch kept their bytes.
+    std::filesystem::remove(png);
+    EXPECT_EQ(images[0]->Width(), 30);
+}
+
+TEST(WholeImageFile, TellsWholeFilesFromCutOrDamagedOnes) {
+    test::GraphicsServices services;
+    test::TempFolder temp;
+    ASSERT_TRUE(SavePng(Sheet(5, 12, 9), temp.path() / "a.png"));
+    ASSERT_TRUE(SaveJpeg(Sheet(6, 12, 9), temp.path() / "a.jpg"));
+    const std::vector<uint8_t> png = ReadFileBytes(temp.path() / "a.png");
+    const std::vector<uint8_t> jpg = ReadFileBytes(temp.path() / "a.jpg");
+    auto cut = [](std::vector<uint8_t> b, size_t n) { b.resize(b.size() - n); return b; };
+    auto flip = [](std::vector<uint8_t> b, size_t at) { b[at] ^= 0x40; return b; };
+    auto trail = [](std::vector<uint8_t> b) { b.push_back(0); b.push_back(7); return b; };
+    EXPECT_TRUE(IsWholeImageFile(png));
+    EXPECT_TRUE(IsWholeImageFile(jpg));
+    EXPECT_TRUE(IsWholeImageFile(trail(png)));
+    EXPECT_TRUE(IsWholeImageFile(trail(jpg)));
+    EXPECT_FALSE(IsWholeImageFile(cut(png, 1)));
+    EXPECT_FALSE(IsWholeImageFile(cut(png, 12)));              // no IEND
+    EXPECT_FALSE(IsWholeImageFile(flip(png, png.size() / 2)));  // a CRC that does not match
+    EXPECT_FALSE(IsWholeImageFile(cut(jpg, 2)));                // no end marker
+    EXPECT_FALSE(IsWholeImageFile({}));
+    EXPECT_FALSE(IsWholeImageFile(std::vector<uint8_t>(100, 0xFF)));
 }
