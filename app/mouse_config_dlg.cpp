@@ -204,6 +204,8 @@ void CMouseConfigDlg::RegisterHidNotification() {
 
 void CMouseConfigDlg::AddTrayIcon() {
     if (!m_tray || !m_window) return;
+    // Retried for a shell that refuses the icon while it starts; a desktop whose icon waits for
+    // its host (X11) accepts it the first time.
     platform::Clock* clock = platform::Current().clock;
     for (int attempt = 0; attempt < kTrayAddAttempts; ++attempt) {
         if (m_tray->Add(*m_window, kTrayIconId, WM_TRAY_NOTIFY, kTrayTip)) return;

@@ -115,6 +115,8 @@ public:
 class TrayIcon {
 public:
     virtual ~TrayIcon() = default;
+    // True when the icon shows, or shows by itself once the notification area is there (a desktop
+    // that follows its tray host); false when it was refused and may be tried again.
     virtual bool Add(DesktopWindow& owner, int icon_id, uint32_t callback_message, const std::string& tip) = 0;
     virtual bool Delete() = 0;
     // Shows the popup menu with the given items with its `corner` at `at` (screen); the chosen

@@ -3,7 +3,8 @@
 # silent start stays hidden, a second copy makes it show its window and ends with status 0, and a
 # click on Apply sends the eight reports with their pauses. Then, in two real tray hosts (trayer,
 # GTK-based, and tint2 under openbox), the icon is at least 16x16 and its menu's first command shows
-# the window; a screenshot of each panel is left in the build folder (tray-<host>.png). Last, on a
+# the window; a screenshot of each panel is left in the build folder (tray-<host>.png). The same
+# in trayer started after the program, as at login when the panel comes up late. Last, on a
 # private session bus with a test watcher (and no tray), the icon registers there, and the host's
 # Activate shows the window and its ContextMenu opens the menu at the point it gives.
 # Argument: the build folder.
@@ -70,45 +71,64 @@ kill "$first" 2>/dev/null || true
 wait "$first" 2>/dev/null || true
 first=
 
-# tray_host_check NAME CLASS CMD...: mivo-config's icon in the tray host started by CMD, once the
-# host's panel (a window of CLASS) is there.
+# tray_host_check [--late] NAME CLASS CMD...: mivo-config's icon in the tray host started by CMD,
+# once the host's panel (a window of CLASS) is there; with --late the program starts first, and
+# the host once the program has found no tray.
 tray_icon() { xdotool search --onlyvisible --class '^KorvexMivoTray$' 2>/dev/null | head -1; }
 tray_menu() { xdotool search --onlyvisible --class '^KorvexMivoMenu$' 2>/dev/null | head -1; }
 tray_host_check() {
-  local name=$1 class=$2 icon menu
+  local late= icon menu
+  if [[ $1 == --late ]]; then
+    late=1
+    shift
+  fi
+  local name=$1 class=$2
+  local label=$name${late:+ started late} run=$name${late:+-late}
   shift 2
-  echo "== the tray icon in $name"
+  echo "== the tray icon in $label"
   if ! command -v "$name" >/dev/null; then
     fail "$name: not installed (tools/deps.sh installs it)"
     return
   fi
-  "$@" >"$app/$name.log" 2>&1 &
-  hosts+=($!)
-  poll 20 eval 'xdotool search --class "^$class\$" >/dev/null' || fail "$name: no panel within 20 s"
-  sleep 1  # the panel takes the tray selection
+  start_host() {
+    "$@" >"$app/$run.log" 2>&1 &
+    hosts+=($!)
+    poll 20 eval 'xdotool search --class "^$class\$" >/dev/null' || fail "$label: no panel within 20 s"
+  }
   # No session bus here: the icon is the XEmbed one.
-  env -u DBUS_SESSION_BUS_ADDRESS "$app/mivo-config" --simulate --log "$app/events-$name.log" silent &
-  first=$!
+  start_app() {
+    env -u DBUS_SESSION_BUS_ADDRESS "$app/mivo-config" --simulate --log "$app/events-$run.log" silent &
+    first=$!
+  }
+  if [[ -n $late ]]; then
+    start_app
+    poll 20 grep -sqE '^[0-9]+ x11\.tray-none ' "$app/events-$run.log" || fail "$label: the program did not look for a tray"
+    start_host "$@"
+  else
+    start_host "$@"
+    sleep 1  # the panel takes the tray selection
+    start_app
+  fi
   if ! poll 20 eval '[[ -n $(tray_icon) ]]'; then
-    fail "$name: no icon window within 20 s"
+    fail "$label: no icon window within 20 s"
   else
     icon=$(tray_icon)
     sleep 1  # the host settles the icon's size
     eval "$(xdotool getwindowgeometry --shell "$icon")"
-    echo "$name: icon at $X,$Y size ${WIDTH}x$HEIGHT"
-    ((WIDTH >= 16 && HEIGHT >= 16)) || fail "$name: icon ${WIDTH}x$HEIGHT, expected at least 16x16"
-    import -window root "$build/tray-$name.png" 2>/dev/null || true
-    ! has_main_window || fail "$name: the main window is visible before the menu's show command"
+    echo "$label: icon at $X,$Y size ${WIDTH}x$HEIGHT"
+    ((WIDTH >= 16 && HEIGHT >= 16)) || fail "$label: icon ${WIDTH}x$HEIGHT, expected at least 16x16"
+    import -window root "$build/tray-$run.png" 2>/dev/null || true
+    ! has_main_window || fail "$label: the main window is visible before the menu's show command"
     # A left click opens the menu; its first row (a frame line above it, three lines and the
     # bottom frame line below the two rows) is "show".
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
     if ! poll 10 eval '[[ -n $(tray_menu) ]]'; then
-      fail "$name: no menu after a click on the icon"
+      fail "$label: no menu after a click on the icon"
     else
       menu=$(tray_menu)
       eval "$(xdotool getwindowgeometry --shell "$menu")"
       xdotool mousemove $((X + 30)) $((Y + 1 + (HEIGHT - 5) / 4)) click 1 mousemove 2 2
-      poll 10 has_main_window || fail "$name: the menu's show command did not show the main window"
+      poll 10 has_main_window || fail "$label: the menu's show command did not show the main window"
     fi
   fi
   kill "$first" "${hosts[@]}" 2>/dev/null || true
@@ -119,6 +139,7 @@ tray_host_check() {
 tray_host_check trayer trayer trayer --edge bottom --align right --widthtype request --height 24 --transparent false
 # tint2 makes its panel only once a window manager runs.
 tray_host_check tint2 Tint2 bash -c 'openbox & exec tint2 -c /etc/xdg/tint2/tint2rc'
+tray_host_check --late trayer trayer trayer --edge bottom --align right --widthtype request --height 24 --transparent false
 
 echo "== the tray icon on a private session bus with a test watcher"
 item_call() {  # item_call SERVICE METHOD ARGS...: a call on the item; its reply printed

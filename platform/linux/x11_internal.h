@@ -71,7 +71,7 @@ struct X11Desktop::Impl {
     Atom wm_protocols = 0, wm_delete = 0, utf8 = 0, net_wm_name = 0, motif_hints = 0, net_moveresize = 0,
          net_active = 0, net_supported = 0, net_wm_pid = 0, net_wm_icon = 0, net_wm_type = 0,
          net_type_normal = 0, net_type_popup = 0, message_atom = 0, menu_atom = 0, tray_opcode = 0,
-         tray_visual = 0, xembed_info = 0, tray_selection = 0;
+         tray_visual = 0, xembed_info = 0, tray_selection = 0, tray_manager = 0;
 
     std::map<::Window, EventTarget*> targets;
     std::map<::Window, X11Window*> windows;

@@ -100,6 +100,7 @@ bool X11Desktop::Impl::Open(const char* name) {
     tray_visual = atom("_NET_SYSTEM_TRAY_VISUAL");
     xembed_info = atom("_XEMBED_INFO");
     tray_selection = atom(("_NET_SYSTEM_TRAY_S" + std::to_string(screen)).c_str());
+    tray_manager = atom("MANAGER");
     if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
         Report("x11.pipe", std::to_string(errno));
         wake[0] = wake[1] = -1;

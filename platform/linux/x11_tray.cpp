@@ -1,5 +1,6 @@
 // X11 desktop: the notification-area icon, as a StatusNotifierItem on the session bus while a
-// watcher takes it, else through the freedesktop system-tray protocol and XEmbed.
+// watcher takes it, else through the freedesktop system-tray protocol and XEmbed, docking in
+// whichever tray host runs, now or later.
 #include "platform/linux/x11_internal.h"
 
 #include <X11/Xatom.h>
@@ -18,8 +19,9 @@ public:
     explicit X11TrayIcon(X11Desktop::Impl& d) : d_(d) {}
     ~X11TrayIcon() override { Remove(); }
 
-    // True when the icon is docked, or is on the session bus, where it shows as soon as a
-    // watcher takes it (the XEmbed one shows meanwhile, when there is a tray).
+    // True once the icon shows or waits to: on the session bus it shows as soon as a watcher
+    // takes it, and the XEmbed one docks in a tray host now or when one announces itself (at
+    // login the panel often starts after us). False only for an owner that is not our window.
     bool Add(DesktopWindow& owner, int icon_id, uint32_t callback_message, const std::string& tip) override {
         X11Window* x11_owner = AsX11(owner);
         if (!x11_owner) return false;
@@ -28,13 +30,22 @@ public:
         icon_id_ = icon_id;
         callback_ = callback_message;
         tip_ = tip;
-        const bool on_bus = OpenBus();
-        const bool docked = Dock();
-        return on_bus || docked;
+        // Hosts announce themselves on the root window; listening starts before the owner is
+        // asked for, so that a host starting in between is not missed.
+        XSelectInput(d_.display, d_.root, StructureNotifyMask);
+        d_.targets[d_.root] = this;
+        added_ = true;
+        OpenBus();
+        if (XGetSelectionOwner(d_.display, d_.tray_selection) == None) {
+            Report("x11.tray-none", std::to_string(d_.screen));
+        } else {
+            Follow();
+        }
+        return true;
     }
 
     bool Delete() override {
-        if (!icon_window_ && !bus_) return false;
+        if (!added_) return false;
         Remove();
         return true;
     }
@@ -74,8 +85,8 @@ private:
         hooks.on_shown = [this](bool shown) {
             if (shown) {
                 Destroy();
-            } else if (!icon_window_) {
-                Dock();
+            } else {
+                Follow();
             }
         };
         const gfx::Rect screen{0, 0, DisplayWidth(d_.display, d_.screen), DisplayHeight(d_.display, d_.screen)};
@@ -88,15 +99,34 @@ private:
         return true;
     }
 
-    // Docks the XEmbed icon in the tray; false when there is no tray.
-    bool Dock() {
+    // Docks the XEmbed icon in the tray host that owns the selection now, unless it is docked
+    // there already or the item shows on the bus; false when it is not docked after.
+    bool Follow() {
+        if (bus_ && bus_->Shown()) return false;
         Display* dpy = d_.display;
         const ::Window manager = XGetSelectionOwner(dpy, d_.tray_selection);
-        if (manager == None) {
-            if (!reported_no_manager_) Report("x11.tray-none", std::to_string(d_.screen));
-            reported_no_manager_ = true;
-            return false;
-        }
+        if (manager == None) return false;
+        if (manager == manager_ && icon_window_) return true;
+        Unwatch();
+        // The host's end is seen as its window's DestroyNotify. A host that went before the
+        // selection was asked again sends no such event: its successor announces itself.
+        XSelectInput(dpy, manager, StructureNotifyMask);
+        if (XGetSelectionOwner(dpy, d_.tray_selection) != manager) return false;
+        manager_ = manager;
+        d_.targets[manager_] = this;
+        return Dock(manager);
+    }
+
+    // Stops following the host: its window may already be gone, so its events stay selected.
+    void Unwatch() {
+        if (!manager_) return;
+        if (auto it = d_.targets.find(manager_); it != d_.targets.end() && it->second == this) d_.targets.erase(it);
+        manager_ = 0;
+    }
+
+    // Docks a new XEmbed icon in `manager`'s tray; false when its window cannot be made.
+    bool Dock(::Window manager) {
+        Display* dpy = d_.display;
         Destroy();
         const int icon_id = icon_id_;
         const std::string& tip = tip_;
@@ -156,6 +186,10 @@ private:
 
 public:
     void HandleEvent(XEvent& event) override {
+        if (event.xany.window != icon_window_ || !icon_window_) {
+            OnHostEvent(event);
+            return;
+        }
         switch (event.type) {
             case ButtonPress:
                 OnPress(event.xbutton);
@@ -195,8 +229,33 @@ public:
     }
 
 private:
+    // The root window's and the tray host's events. A client message may come from anyone: only
+    // an announcement of our tray is taken, and even then the selection's owner is asked, not
+    // the window the message names.
+    void OnHostEvent(const XEvent& event) {
+        if (event.type == ClientMessage && event.xclient.window == d_.root &&
+            event.xclient.message_type == d_.tray_manager && event.xclient.format == 32 &&
+            static_cast<Atom>(event.xclient.data.l[1]) == d_.tray_selection) {
+            Follow();
+        } else if (event.type == DestroyNotify && manager_ && event.xdestroywindow.window == manager_) {
+            // The host went: the icon it held goes too (a host's save-set would put it on the
+            // root window), and docks again in the next host.
+            Unwatch();
+            Destroy();
+            Follow();
+        }
+    }
+
     void Remove() {
         Destroy();
+        Unwatch();
+        if (added_) {
+            if (auto it = d_.targets.find(d_.root); it != d_.targets.end() && it->second == this) {
+                d_.targets.erase(it);
+                XSelectInput(d_.display, d_.root, NoEventMask);
+            }
+            added_ = false;
+        }
         if (bus_) {
             std::erase(d_.sources, static_cast<PollSource*>(this));
             bus_.reset();
@@ -282,7 +341,8 @@ private:
     gfx::Image picture_;
     bool have_press_ = false;
     Time last_press_ = 0;
-    bool reported_no_manager_ = false;
+    ::Window manager_ = 0;  // the tray host's window while we follow it
+    bool added_ = false;
 };
 
 

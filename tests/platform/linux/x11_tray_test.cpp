@@ -55,6 +55,19 @@ void ClickAt(Display* display, int x, int y) {
     XFlush(display);
 }
 
+// The root window's announcement that `manager` is the tray host, sent through `display`.
+void AnnounceTray(Display* display, ::Window manager) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = DefaultRootWindow(display);
+    event.xclient.message_type = XInternAtom(display, "MANAGER", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False));
+    event.xclient.data.l[2] = static_cast<long>(manager);
+    XSendEvent(display, DefaultRootWindow(display), False, StructureNotifyMask, &event);
+}
+
 // A tray manager on its own connection: owns the selection and takes dock requests.
 class FakeTray {
 public:
@@ -63,6 +76,7 @@ public:
         window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
         const Atom selection = XInternAtom(display_, "_NET_SYSTEM_TRAY_S0", False);
         XSetSelectionOwner(display_, selection, window_, CurrentTime);
+        AnnounceTray(display_, window_);  // as hosts do, for icons that wait for one
         XSync(display_, False);
     }
     ~FakeTray() {
@@ -124,15 +138,73 @@ private:
     std::optional<std::string> old_;
 };
 
-TEST_F(X11Test, TrayAddFailsWithoutATrayManagerOrASessionBus) {
+// How many icon windows of ours exist, mapped or not (the fake host leaves them on the root).
+int IconWindows(Display* display) {
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    int found = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return -1;
+    for (unsigned i = 0; i < count; ++i) {
+        XClassHint hint{};
+        if (!XGetClassHint(display, children[i], &hint)) continue;
+        if (std::string(hint.res_class) == "KorvexMivoTray") ++found;
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+// At login the tray host often starts after the program: the icon waits for one without
+// blocking, docks when it comes, leaves a host that dies and docks in the next, and moves to a
+// host that takes the tray over.
+TEST_F(X11Test, TrayIconWaitsForAHostAndDocksInEachOneThatComes) {
     // No session bus: neither its address nor the runtime folder where it would be.
     UnsetEnv address("DBUS_SESSION_BUS_ADDRESS"), runtime("XDG_RUNTIME_DIR");
     Recorder events;
     auto window = MakeWindow(events, {0, 0, 10, 10});
     auto tray = desktop_->CreateTrayIcon();
     ASSERT_TRUE(window && tray);
-    EXPECT_FALSE(tray->Add(*window, 133, kCallback, "tip"));
-    EXPECT_FALSE(tray->Delete());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(tray->Add(*window, 133, kCallback, "tip"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+
+    // An announcement that names a window which does not own the tray docks the icon nowhere.
+    const ::Window pretender = XCreateSimpleWindow(keeper_, DefaultRootWindow(keeper_), 0, 0, 1, 1, 0, 0, 0);
+    AnnounceTray(keeper_, pretender);
+    XSync(keeper_, False);
+    RunFor(*window, events, 100);
+    EXPECT_EQ(IconWindows(keeper_), 0);
+
+    ::Window previous = 0;
+    for (int host = 0; host < 2; ++host) {
+        auto manager = std::make_unique<FakeTray>();
+        ASSERT_TRUE(manager->ok());
+        RunFor(*window, events, 200);
+        const ::Window icon = manager->WaitForDock();
+        EXPECT_NE(icon, 0u) << "host " << host;
+        EXPECT_NE(icon, previous) << "host " << host;
+        EXPECT_EQ(IconWindows(keeper_), 1) << "host " << host;
+        previous = icon;
+        manager.reset();  // the host dies, its window with its connection
+        RunFor(*window, events, 200);
+        EXPECT_EQ(IconWindows(keeper_), 0) << "host " << host << ": the icon window outlived its host";
+    }
+
+    FakeTray first;
+    ASSERT_TRUE(first.ok());
+    RunFor(*window, events, 200);
+    EXPECT_NE(first.WaitForDock(), 0u);
+    FakeTray second;  // takes the selection over from the first, which stays
+    ASSERT_TRUE(second.ok());
+    RunFor(*window, events, 200);
+    EXPECT_NE(second.WaitForDock(), 0u);
+    EXPECT_EQ(IconWindows(keeper_), 1);
+
+    EXPECT_TRUE(tray->Delete());
+    XSync(display_, False);
+    EXPECT_EQ(IconWindows(keeper_), 0);
+    XDestroyWindow(keeper_, pretender);
 }
 
 // An icon added for a small window while a fake tray host runs, docked in that host.
