@@ -58,9 +58,12 @@ int CZylPageCtrl::OnMouseMove(int x, int y) {
         }
     }
     if (cleared) return 0;
-    if (m_pEvent) m_pEvent->ResetCtrlStates(kResetEnter, -1);
+    if (m_pEvent) {
+        m_pEvent->ResetCtrlStates(kResetEnter, -1);
+        // The page itself looks the same; the children the reset changed show it in their looks.
+        m_pEvent->RedrawRect({});
+    }
     cleared = 1;
-    HostRedraw();
     return 0;
 }
 

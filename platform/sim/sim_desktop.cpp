@@ -60,6 +60,7 @@ void SimDesktopWindow::Present(const gfx::Image& frame) {
     frame_ = frame;  // copy-assignment keeps the buffer when the size is unchanged
     last_presented_ = frame.Bounds();
     ++presents_;
+    if (desktop_.present_observer_) desktop_.present_observer_(*this, frame, last_presented_);
 }
 
 void SimDesktopWindow::PresentRect(const gfx::Image& frame, const gfx::Rect& changed) {
@@ -74,6 +75,7 @@ void SimDesktopWindow::PresentRect(const gfx::Image& frame, const gfx::Rect& cha
     }
     last_presented_ = part.IsEmpty() ? gfx::Rect{} : part;
     ++presents_;
+    if (desktop_.present_observer_) desktop_.present_observer_(*this, frame, last_presented_);
 }
 
 void SimDesktopWindow::Show() {

@@ -123,6 +123,10 @@ public:
     // Performs the next input (one script command); returns false when there is none left.
     using Driver = std::function<bool()>;
     void SetDriver(Driver driver) { driver_ = std::move(driver); }
+    // Called after every present of any window, with the frame given and the area it sent.
+    using PresentObserver =
+        std::function<void(SimDesktopWindow& window, const gfx::Image& frame, const gfx::Rect& area)>;
+    void SetPresentObserver(PresentObserver observer) { present_observer_ = std::move(observer); }
 
     // Delivers, at the current virtual time: tasks from other threads, posted messages, pending
     // paints, and every timer that is due, each timer at most once.
@@ -236,6 +240,7 @@ private:
     std::vector<ModalFrame> frames_;          // innermost last
     std::optional<int64_t> wait_until_;
     Driver driver_;
+    PresentObserver present_observer_;
     bool in_driver_ = false;  // the innermost loop's driver is running (a Wait then belongs to that loop)
     bool quit_ = false;
     int quit_code_ = 0;
