@@ -124,7 +124,7 @@ public:
         info.pptSrc = &origin;
         info.pblend = &blend;
         info.dwFlags = ULW_ALPHA;
-        info.prDirty = &dirty;
+        info.prcDirty = &dirty;
         HDC screen = GetDC(nullptr);
         info.hdcDst = screen;
         if (!UpdateLayeredWindowIndirect(hwnd_, &info)) {
