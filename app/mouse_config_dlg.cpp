@@ -74,6 +74,8 @@ CMouseConfigDlg::CMouseConfigDlg(std::string command_line)
       m_alive(std::make_shared<CMouseConfigDlg*>(this)) {
     m_pBkImage = GetSkinImage(ctrl::kMainBackground, 0);
     m_trayMenu = {{kCmdShowMain, "设置米沃鼠标"}, {kCmdExit, "退出程序"}};
+    // CollectLooks covers the text lines DrawContent adds: a frame recomposes only what changed.
+    m_bComposeChanges = 1;
 }
 
 CMouseConfigDlg::~CMouseConfigDlg() {
@@ -354,6 +356,8 @@ void CMouseConfigDlg::OnCtrlClick(int id) {
     if (const LanguageEntry* language = LanguageForItemId(id)) {
         content::SetLanguageButtonFaces(*this, m_settings, id);
         SelectLanguageFile(language->file_name);
+        // Text may now come out in other faces: the next frame is composed whole.
+        InvalidateAll();
     }
 }
 
@@ -401,6 +405,7 @@ void CMouseConfigDlg::StartCtrlTimer(int id) {
 
 void CMouseConfigDlg::DrawTextLine(gfx::Canvas& dc, const std::string& text, const gfx::Rect& box,
                                    uint32_t colour_bgr) {
+    if (!box.Intersects(dc.Clip())) return;  // a part composed again that does not reach the line
     gfx::ImagePtr line = RenderText(dc, text, kTextFace, kTextHeight, colour_bgr, box);
     if (line) dc.DrawImage(line.get(), box);
 }
@@ -413,6 +418,18 @@ void CMouseConfigDlg::DrawContent(gfx::Canvas& dc) {
     DrawTextLine(dc, "1." + std::to_string(m_link.Version), kFirmwareTextBox, kWhiteBgr);
     DrawTextLine(dc, std::string(content::kSoftwareVersion), kSoftwareTextBox, kWhiteBgr);
     DrawTextLine(dc, HelpText, kHelpTextBox, kGreyBgr);
+}
+
+void CMouseConfigDlg::CollectLooks(std::vector<CtrlLook>& looks) {
+    CZylDialog::CollectLooks(looks);
+    const std::pair<std::string, gfx::Rect> lines[] = {{"1." + std::to_string(m_link.Version), kFirmwareTextBox},
+                                                        {std::string(content::kSoftwareVersion), kSoftwareTextBox},
+                                                        {HelpText, kHelpTextBox}};
+    for (const auto& [text, box] : lines) {
+        LookKey key;
+        key.Add(std::string_view(text));
+        looks.push_back({key.Value(), box});
+    }
 }
 
 void CMouseConfigDlg::OnWindowLButtonDown(int x, int y) {

@@ -75,6 +75,8 @@ public:
     void OnCtrlClick(int id) override;
     void StartCtrlTimer(int id) override;
     void DrawContent(gfx::Canvas& dc) override;
+    // The controls' looks, then the three text lines DrawContent paints over them.
+    void CollectLooks(std::vector<CtrlLook>& looks) override;
 
     // Window messages (the desktop's WindowEvents land here).
     void OnWindowLButtonDown(int x, int y);

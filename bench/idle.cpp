@@ -1,6 +1,8 @@
 // CPU time the main window costs while it only sits there: dpi poll on the main page, breathing animation on the advanced page.
+// Each prints its CPU per virtual second as a share of one core, and the pixels it presented per second.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -23,8 +25,8 @@ double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 
 // One headless run of the main window with the real pictures beside the programs: `tab` is
 // clicked (0: none), then 60 s of virtual time pass. Returns the CPU seconds those 60 s took;
-// `frames` gets the number of frames presented in them.
-double IdleRun(int tab, size_t& frames) {
+// `frames` gets the number of frames presented in them and `pixels` the area those presents sent.
+double IdleRun(int tab, size_t& frames, int64_t& pixels) {
     std::string error;
     const std::unique_ptr<platform::System> host = platform::OpenSystem({.graphics = true, .hid = false}, error);
     // The set headless mivo-config runs on.
@@ -50,12 +52,17 @@ double IdleRun(int tab, size_t& frames) {
         [&] {
             // The event log grows by one line per presented frame; start from an empty one.
             sim.log.Clear();
+            pixels = 0;
+            desktop.SetPresentObserver([&](platform::sim::SimDesktopWindow&, const gfx::Image&, const gfx::Rect& area) {
+                pixels += static_cast<int64_t>(area.Width()) * area.Height();
+            });
             started = CpuSeconds();
             desktop.Wait(kVirtualMs);
         },
         [&] {
             used = CpuSeconds() - started;
             frames = sim.log.Lines("window.present").size();
+            desktop.SetPresentObserver(nullptr);
         },
     };
     size_t next = 0;
@@ -68,15 +75,16 @@ double IdleRun(int tab, size_t& frames) {
     return used;
 }
 
-void Report(benchmark::State& state, int tab) {
+void Report(benchmark::State& state, int tab, const char* what) {
     if (!std::filesystem::exists(std::filesystem::path(MIVO_RUNTIME_DIR) / "UIPIC" / "MainWindow_normal.png")) {
         state.SkipWithError("the pictures are not built (UIPIC beside the programs)");
         return;
     }
     double total = 0;
     size_t frames = 0;
+    int64_t pixels = 0;
     for (auto _ : state) {
-        const double cpu = IdleRun(tab, frames);
+        const double cpu = IdleRun(tab, frames, pixels);
         total += cpu;
         state.SetIterationTime(cpu);
     }
@@ -85,12 +93,16 @@ void Report(benchmark::State& state, int tab) {
     // Share of one core: CPU ms per 1000 ms.
     state.counters["core_percent"] = per_virtual_second_ms / 10.0;
     state.counters["frames_per_virtual_s"] = static_cast<double>(frames) / 60.0;
+    state.counters["presented_px_per_virtual_s"] = static_cast<double>(pixels) / 60.0;
+    std::printf("%s: %.5f of a core (%.4f %%), %.1f frames and %.0f presented pixels per second\n", what,
+                per_virtual_second_ms / 1000.0, per_virtual_second_ms / 10.0, static_cast<double>(frames) / 60.0,
+                static_cast<double>(pixels) / 60.0);
 }
 
 // Main page: only the 700 ms dpi poll runs.
-void BM_IdleMainPage(benchmark::State& state) { Report(state, 0); }
-// Advanced page: the breathing preview at 25 frames a second recomposes the window each frame.
-void BM_IdleAdvancedPage(benchmark::State& state) { Report(state, 5); }
+void BM_IdleMainPage(benchmark::State& state) { Report(state, 0, "main page idle"); }
+// Advanced page: the breathing preview at 25 frames a second recomposes and presents its own area.
+void BM_IdleAdvancedPage(benchmark::State& state) { Report(state, 5, "advanced page preview"); }
 
 BENCHMARK(BM_IdleMainPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_IdleAdvancedPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

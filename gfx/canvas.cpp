@@ -134,14 +134,17 @@ inline Pixel Lerp(Pixel a, Pixel b, uint32_t w) {
     return (rb & 0x00FF00FFu) | (ag & 0xFF00FF00u);
 }
 
-void BlendMask(Image& target, const detail::Mask& mask, uint32_t argb) {
+// The mask is rasterised over the whole target (coverage depends on the path's every edge), and
+// blended only inside `clip`.
+void BlendMask(Image& target, const detail::Mask& mask, uint32_t argb, const Rect& clip) {
     if (mask.coverage.empty()) return;
     Pixel colour = Premultiply(argb);
     const Rect& b = mask.bounds;
-    for (int y = b.top; y < b.bottom; ++y) {
+    const Rect area = Intersect(b, clip);
+    for (int y = area.top; y < area.bottom; ++y) {
         Pixel* row = target.Row(y);
         const uint8_t* cov = mask.coverage.data() + static_cast<size_t>(y - b.top) * b.Width();
-        for (int x = b.left; x < b.right; ++x) {
+        for (int x = area.left; x < area.right; ++x) {
             uint32_t c = cov[x - b.left];
             if (c == 0) continue;
             row[x] = Over(c == 255 ? colour : Scale(colour, c), row[x]);
@@ -151,9 +154,11 @@ void BlendMask(Image& target, const detail::Mask& mask, uint32_t argb) {
 
 }  // namespace
 
+Canvas::Canvas(Image& target, const Rect& clip) : target_(target), clip_(Intersect(clip, target.Bounds())) {}
+
 void Canvas::DrawImage(const Image* image, const Rect& dst) {
     if (!image || image->IsNull() || dst.IsEmpty() || target_.IsNull()) return;
-    const Rect clip = Intersect(dst, target_.Bounds());
+    const Rect clip = Intersect(dst, clip_);
     if (clip.IsEmpty()) return;
     const int sw = image->Width(), sh = image->Height();
     if (dst.Width() == sw && dst.Height() == sh) {
@@ -186,7 +191,7 @@ void Canvas::DrawImage(const Image* image, int x, int y) {
 void Canvas::CopyImage(const Image& image, int x, int y) {
     if (image.IsNull() || target_.IsNull()) return;
     const Rect dst{x, y, x + image.Width(), y + image.Height()};
-    const Rect clip = Intersect(dst, target_.Bounds());
+    const Rect clip = Intersect(dst, clip_);
     if (clip.IsEmpty()) return;
     for (int row = clip.top; row < clip.bottom; ++row)
         std::memcpy(target_.Row(row) + clip.left, image.Row(row - y) + (clip.left - x),
@@ -194,7 +199,7 @@ void Canvas::CopyImage(const Image& image, int x, int y) {
 }
 
 void Canvas::FillRect(const Rect& r, uint32_t argb) {
-    const Rect clip = Intersect(r, target_.Bounds());
+    const Rect clip = Intersect(r, clip_);
     if (clip.IsEmpty()) return;
     const Pixel colour = Premultiply(argb);
     for (int y = clip.top; y < clip.bottom; ++y) detail::BlendSolid(target_.Row(y) + clip.left, colour, clip.Width());
@@ -211,20 +216,20 @@ void Canvas::StrokeRect(const Rect& r, uint32_t argb) {
 }
 
 void Canvas::FillPath(const Path& path, uint32_t argb) {
-    if (path.IsEmpty() || target_.IsNull()) return;
-    BlendMask(target_, detail::Rasterize(detail::Flatten(path), path.Rule(), target_.Bounds()), argb);
+    if (path.IsEmpty() || target_.IsNull() || clip_.IsEmpty()) return;
+    BlendMask(target_, detail::Rasterize(detail::Flatten(path), path.Rule(), target_.Bounds()), argb, clip_);
 }
 
 void Canvas::StrokePath(const Path& path, uint32_t argb, float width) {
-    if (path.IsEmpty() || target_.IsNull()) return;
+    if (path.IsEmpty() || target_.IsNull() || clip_.IsEmpty()) return;
     auto outline = detail::StrokeOutline(detail::Flatten(path), width);
-    BlendMask(target_, detail::Rasterize(outline, FillRule::NonZero, target_.Bounds()), argb);
+    BlendMask(target_, detail::Rasterize(outline, FillRule::NonZero, target_.Bounds()), argb, clip_);
 }
 
 void Canvas::FillMask(const uint8_t* coverage, int width, int height, int stride, int x, int y, uint32_t argb,
                       const Rect& clip) {
     if (!coverage || width <= 0 || height <= 0 || target_.IsNull()) return;
-    const Rect area = Intersect(Intersect({x, y, x + width, y + height}, target_.Bounds()), clip);
+    const Rect area = Intersect(Intersect({x, y, x + width, y + height}, clip_), clip);
     if (area.IsEmpty()) return;
     const Pixel colour = Premultiply(argb);
     for (int row = area.top; row < area.bottom; ++row) {

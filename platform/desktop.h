@@ -78,6 +78,7 @@ public:
     void Move(const gfx::Rect& screen_rect) override = 0;
     // Shows the composed frame (premultiplied ARGB, the window's size) at the window's position.
     void Present(const gfx::Image& frame) override = 0;
+    // PresentRect (Window): a backend that can show a part of a frame overrides it.
 
     // Visibility. Show goes through WindowEvents::MayShow, which can veto it.
     virtual void Show() = 0;

@@ -57,6 +57,11 @@ public:
         inner_->Present(frame);
         Report("window.present", name_ + " " + Str(frame.Width()) + "x" + Str(frame.Height()));
     }
+    // Logged as a whole present: the log tells frames apart, not how much of them was sent.
+    void PresentRect(const gfx::Image& frame, const gfx::Rect& changed) override {
+        inner_->PresentRect(frame, changed);
+        Report("window.present", name_ + " " + Str(frame.Width()) + "x" + Str(frame.Height()));
+    }
     void Show() override {
         if (inner_->IsVisible()) {
             inner_->Show();

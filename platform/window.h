@@ -16,6 +16,10 @@ public:
     // Shows `frame` (premultiplied ARGB, the window's size) as the window's whole picture, alpha
     // included, at the window's position.
     virtual void Present(const gfx::Image& frame) = 0;
+    // Shows `frame` as Present does, where only pixels inside `changed` (client coordinates) differ
+    // from the frame presented before; an empty `changed` shows the same picture again. A window
+    // that cannot show a part alone shows the whole frame.
+    virtual void PresentRect(const gfx::Image& frame, const gfx::Rect& changed) { Present(frame); }
     virtual bool IsVisible() = 0;
     virtual void SetVisible(bool visible) = 0;
 };

@@ -20,6 +20,14 @@ int CBaseCtrl::OnLButtonUp(int x, int y) { return IsUsable(x, y) ? 1 : 0; }
 
 int CBaseCtrl::OnLButtonDblClk(int x, int y) { return IsUsable(x, y) ? 1 : 0; }
 
+void CBaseCtrl::CollectLooks(std::vector<CtrlLook>& looks, bool shown) const {
+    const bool drawn = shown && m_bVisible;
+    LookKey key;
+    key.Add(this).Add(static_cast<uint64_t>(drawn));
+    if (drawn) AddLook(key);
+    looks.push_back({key.Value(), drawn ? PaintBounds() : gfx::Rect{}});
+}
+
 void CBaseCtrl::ResetState(int kind, int exceptId) {
     if (exceptId == m_nID) return;
     m_nState = kStateNormal;

@@ -1,6 +1,9 @@
 // Control base class and the interface through which a control reports to its host.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "gfx/canvas.h"
 #include "gfx/geometry.h"
@@ -36,11 +39,50 @@ enum ResetKind : int {
     kResetRelease = 3,
 };
 
+// The values a control's picture is made from, mixed into one number (FNV-1a over 64-bit words):
+// a host composes again only where a control's key changed since the last frame.
+class LookKey {
+public:
+    LookKey& Add(uint64_t v) {
+        hash_ = (hash_ ^ v) * 0x100000001B3ull;
+        return *this;
+    }
+    LookKey& Add(const void* p) { return Add(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p))); }
+    LookKey& Add(const gfx::Rect& r) {
+        return Add(static_cast<uint64_t>(static_cast<uint32_t>(r.left)) << 32 | static_cast<uint32_t>(r.top))
+            .Add(static_cast<uint64_t>(static_cast<uint32_t>(r.right)) << 32 | static_cast<uint32_t>(r.bottom));
+    }
+    // A picture by its address and size: pictures are not changed in place once a control holds them.
+    LookKey& Add(const gfx::Image* image) {
+        Add(static_cast<const void*>(image));
+        return image ? Add(static_cast<uint64_t>(image->Width()) << 32 | static_cast<uint32_t>(image->Height())) : *this;
+    }
+    LookKey& Add(std::string_view s) {
+        Add(static_cast<uint64_t>(s.size()));
+        for (unsigned char c : s) Add(static_cast<uint64_t>(c));
+        return *this;
+    }
+    uint64_t Value() const { return hash_; }
+
+private:
+    uint64_t hash_ = 0xCBF29CE484222325ull;
+};
+
+// One entry of a host's list of looks: a control's key and the area its Draw may paint (empty
+// when it paints nothing).
+struct CtrlLook {
+    uint64_t key = 0;
+    gfx::Rect bounds;
+};
+
 // What a host does for its controls, and the mouse input it routes to them.
 class IBaseCtrlEvent {
 public:
     // Recomposes and shows the whole window.
     virtual void Redraw() = 0;
+    // A control's look changed inside `rect` (client coordinates): shows the window again. A host
+    // that composes only what changed recomposes `rect` and whatever else changed its look.
+    virtual void RedrawRect(const gfx::Rect& rect) { Redraw(); }
     virtual void OnCtrlHover(int id) = 0;
     // Moves the control to the top of the host's list.
     virtual void BringToTop(CBaseCtrl* ctrl) = 0;
@@ -85,6 +127,13 @@ public:
     virtual CBaseCtrl* FindById(int id) { return id == m_nID ? this : nullptr; }
     virtual void BringChildToTop(CBaseCtrl* child) {}
 
+    // Composing only what changed. AddLook mixes in every value Draw reads besides visibility
+    // (the base: the rectangle it outlines); PaintBounds is the area Draw may paint.
+    virtual void AddLook(LookKey& key) const { key.Add(m_rect); }
+    virtual gfx::Rect PaintBounds() const { return {m_rect.left, m_rect.top, m_rect.right + 1, m_rect.bottom + 1}; }
+    // Appends this control's entry, then its children's; `shown` is false inside a hidden container.
+    virtual void CollectLooks(std::vector<CtrlLook>& looks, bool shown) const;
+
     // Visible with the point inside m_rect.
     bool IsInside(int x, int y) const { return m_bVisible && m_rect.Contains(x, y); }
     // Visible, enabled, and the point inside m_rect.
@@ -105,7 +154,7 @@ public:
 protected:
     // Reports to the host; a control not yet given a host reports to nobody.
     void HostRedraw() {
-        if (m_pEvent) m_pEvent->Redraw();
+        if (m_pEvent) m_pEvent->RedrawRect(PaintBounds());
     }
     void HostReset(int kind) {
         if (m_pEvent) m_pEvent->ResetCtrlStates(kind, m_nID);

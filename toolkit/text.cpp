@@ -199,7 +199,8 @@ void AddTextPath(Path& path, std::string_view text, float em_size, bool centre, 
 
 void DrawLabelText(Canvas& dc, std::string_view text, int height, uint32_t colour_bgr, bool h_centre,
                    bool v_centre, const Rect& rect) {
-    if (rect.IsEmpty()) return;
+    // Only pixels of `rect` change, so a clip that misses it leaves nothing to lay out.
+    if (rect.IsEmpty() || !rect.Intersects(dc.Clip())) return;
     Image patch = BackgroundCopy(dc, rect);
     if (FontService* fonts = Fonts()) {
         const CellLine line = LayoutCell(*fonts, text, "Tahoma", height);

@@ -32,6 +32,10 @@ void CZylButton::Draw(gfx::Canvas& dc) {
     dc.DrawImage(PictureForState(m_nState, m_pNormal, m_pHover, m_pPressed, m_pDisabled), m_rect);
 }
 
+void CZylButton::AddLook(LookKey& key) const {
+    key.Add(m_rect).Add(PictureForState(m_nState, m_pNormal, m_pHover, m_pPressed, m_pDisabled));
+}
+
 int CZylButton::OnMouseMove(int x, int y) {
     if (!IsInside(x, y)) return 0;
     if (m_bHover || m_nState != kStateNormal) return 1;

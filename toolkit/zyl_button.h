@@ -13,6 +13,7 @@ public:
     void SetImages(gfx::ImagePtr normal, gfx::ImagePtr hover, gfx::ImagePtr pressed);
 
     void Draw(gfx::Canvas& dc) override;
+    void AddLook(LookKey& key) const override;
     int OnLButtonDown(int x, int y) override;
     int OnMouseMove(int x, int y) override;
     int OnLButtonUp(int x, int y) override;

@@ -172,7 +172,7 @@ void CZylComboxButton::Draw(gfx::Canvas& dc) {
     if (!m_bVisible) return;
     if (m_pNormal) {
         dc.DrawImage(PictureForState(m_nState, m_pNormal, m_pHover, m_pPressed, m_pDisabled), m_rect);
-    } else {
+    } else if (m_rect.Intersects(dc.Clip())) {  // the outline's text costs a font walk; skip it when clipped away
         gfx::Path path(gfx::FillRule::EvenOdd);
         path.AddRect(m_rect);
         AddTextPath(path, m_strText, 12.0f, true, m_rect);
@@ -192,6 +192,27 @@ void CZylComboxButton::Draw(gfx::Canvas& dc) {
     }
     DrawLabelText(dc, m_strText, 15, kLabelColour, false, true, m_rect);
     if (m_pMenu) m_pMenu->Draw(dc);
+}
+
+void CZylComboxButton::AddLook(LookKey& key) const {
+    key.Add(m_rect).Add(std::string_view(m_strText)).Add(static_cast<uint64_t>(m_nState));
+    key.Add(m_pNormal.get()).Add(PictureForState(m_nState, m_pNormal, m_pHover, m_pPressed, m_pDisabled));
+    if (!m_pMenu || !m_pMenu->m_bOpen) return;
+    const CVirMenu& menu = *m_pMenu;
+    key.Add(menu.m_rect).Add(static_cast<uint64_t>(static_cast<uint32_t>(menu.m_nHot)));
+    key.Add(static_cast<uint64_t>(menu.m_crBack) << 32 | menu.m_crFrame).Add(static_cast<uint64_t>(menu.m_crText));
+    for (const MenuItem& item : menu.m_items) key.Add(item.rcItem).Add(std::string_view(item.strText));
+}
+
+gfx::Rect CZylComboxButton::PaintBounds() const {
+    // The outline look strokes the text's outline, which may run past the button: anywhere.
+    if (!m_pNormal) return {-(1 << 29), -(1 << 29), 1 << 29, 1 << 29};
+    gfx::Rect bounds = CBaseCtrl::PaintBounds();
+    if (m_pMenu && m_pMenu->m_bOpen && !m_pMenu->m_items.empty()) {
+        const gfx::Rect& r = m_pMenu->m_rect;
+        bounds = bounds.United({r.left, r.top, r.right + 11, r.bottom + 1});
+    }
+    return bounds;
 }
 
 int CZylComboxButton::OnLButtonDown(int x, int y) {

@@ -78,6 +78,9 @@ public:
     void OpenMenu();
 
     void Draw(gfx::Canvas& dc) override;
+    void AddLook(LookKey& key) const override;
+    // The button, and the open menu below it with its entries' text reaching 10 pixels past it.
+    gfx::Rect PaintBounds() const override;
     int OnLButtonDown(int x, int y) override;
     int OnMouseMove(int x, int y) override;
     int OnLButtonUp(int x, int y) override;

@@ -54,21 +54,102 @@ void CZylDialog::RemoveAllCtrls() {
     m_pTopCtrl = nullptr;
 }
 
-void CZylDialog::Redraw() {
+namespace {
+
+// Adds `r` to a short list of areas to compose again, merging it with every area it meets; past
+// a few areas they become one (composing a little more costs less than many passes).
+void AddPart(std::vector<gfx::Rect>& parts, gfx::Rect r) {
+    if (r.IsEmpty()) return;
+    for (size_t i = 0; i < parts.size();) {
+        if (parts[i].Intersects(r)) {
+            r = r.United(parts[i]);
+            parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(i));
+            i = 0;
+        } else {
+            ++i;
+        }
+    }
+    parts.push_back(r);
+    constexpr size_t kMaxParts = 4;
+    if (parts.size() > kMaxParts) {
+        gfx::Rect all;
+        for (const gfx::Rect& p : parts) all = all.United(p);
+        parts.assign(1, all);
+    }
+}
+
+}  // namespace
+
+void CZylDialog::Redraw() { Compose(true, {}); }
+
+void CZylDialog::RedrawRect(const gfx::Rect& rect) { Compose(false, rect); }
+
+void CZylDialog::CollectLooks(std::vector<CtrlLook>& looks) {
+    LookKey key;
+    key.Add(m_pBkImage.get());
+    looks.push_back({key.Value(), m_pBkImage ? m_pBkImage->Bounds() : gfx::Rect{}});
+    for (const auto& ctrl : m_ctrls) {
+        if (ctrl) ctrl->CollectLooks(looks, true);
+    }
+}
+
+void CZylDialog::Compose(bool whole, const gfx::Rect& rect) {
     if (!m_pWnd) return;
     m_rect = m_pWnd->GetRect();
     const int w = m_rect.Width();
     const int h = m_rect.Height();
     if (w <= 0 || h <= 0) return;
-    if (m_frame.Width() != w || m_frame.Height() != h) {
-        m_frame = gfx::Image(w, h);
-    } else {
-        auto pixels = m_frame.Pixels();
-        std::fill(pixels.begin(), pixels.end(), gfx::Pixel{0});
+    const gfx::Rect frame_bounds{0, 0, w, h};
+    if (m_frame.Width() != w || m_frame.Height() != h) whole = true;
+    if (!m_bComposeChanges || m_bWholeDirty) whole = true;
+
+    // What changed: the area asked for, and the old and new areas of every control whose look
+    // changed. A control added, removed or moved in the lists changes the keys from there on.
+    std::vector<gfx::Rect> parts;
+    if (m_bComposeChanges) {
+        std::vector<CtrlLook> looks;
+        looks.reserve(m_looks.size());
+        CollectLooks(looks);
+        if (!whole) {
+            if (looks.size() != m_looks.size()) {
+                whole = true;
+            } else {
+                AddPart(parts, rect.Intersected(frame_bounds));
+                for (size_t i = 0; i < looks.size(); ++i) {
+                    if (looks[i].key == m_looks[i].key) continue;
+                    AddPart(parts, m_looks[i].bounds.Intersected(frame_bounds));
+                    AddPart(parts, looks[i].bounds.Intersected(frame_bounds));
+                }
+            }
+        }
+        m_looks = std::move(looks);
+        m_bWholeDirty = false;
     }
-    gfx::Canvas dc(m_frame);
-    DrawContent(dc);
-    m_pWnd->Present(m_frame);
+
+    if (whole) {
+        if (m_frame.Width() != w || m_frame.Height() != h) {
+            m_frame = gfx::Image(w, h);
+        } else {
+            auto pixels = m_frame.Pixels();
+            std::fill(pixels.begin(), pixels.end(), gfx::Pixel{0});
+        }
+        gfx::Canvas dc(m_frame);
+        DrawContent(dc);
+        m_pWnd->Present(m_frame);
+        return;
+    }
+    // Each part starts transparent as the whole frame does, and gets everything painted over it.
+    gfx::Rect presented;
+    for (const gfx::Rect& part : parts) {
+        for (int y = part.top; y < part.bottom; ++y) {
+            gfx::Pixel* row = m_frame.Row(y);
+            std::fill(row + part.left, row + part.right, gfx::Pixel{0});
+        }
+        gfx::Canvas dc(m_frame, part);
+        DrawContent(dc);
+        presented = presented.United(part);
+    }
+    m_pWnd->PresentRect(m_frame, presented);
 }
 
 void CZylDialog::BringToTop(CBaseCtrl* ctrl) {
@@ -114,7 +195,8 @@ int CZylDialog::OnMouseMove(int x, int y) {
     if (cleared == 1) return 0;
     ResetCtrlStates(kResetEnter, -1);
     cleared = 1;
-    Redraw();
+    // The controls whose state the reset changed show it through their looks.
+    RedrawRect({});
     return 0;
 }
 

@@ -33,7 +33,16 @@ public:
     CBaseCtrl* FindCtrl(int id);
     void RemoveAllCtrls();
 
+    // Composes and presents the whole window.
     void Redraw() override;
+    // With m_bComposeChanges, composes again only `rect` and the areas of controls whose look
+    // changed since the last frame, and presents their union; otherwise the same as Redraw.
+    void RedrawRect(const gfx::Rect& rect) override;
+    // The next redraw composes the whole window (a change the looks cannot see); presents nothing.
+    void InvalidateAll() { m_bWholeDirty = true; }
+    // The looks of everything DrawContent paints, in paint order: the background's, then each
+    // control's. A host that paints more in DrawContent appends entries for it.
+    virtual void CollectLooks(std::vector<CtrlLook>& looks);
     void OnCtrlHover(int id) override {}
     void BringToTop(CBaseCtrl* ctrl) override;
     void OnComboHover(int id) override {}
@@ -54,10 +63,19 @@ public:
     gfx::ImagePtr m_pBkImage;
     gfx::Rect m_rect;                       // the window's screen rectangle
     int m_bLButtonDown = 0;
+    // Set by a host whose CollectLooks covers everything its DrawContent paints.
+    int m_bComposeChanges = 0;
 
 protected:
     // The composition buffer, kept between Redraws and reallocated only when the size changes.
     gfx::Image m_frame;
+
+private:
+    // Composes the whole frame (whole) or what changed around `rect`, then presents it.
+    void Compose(bool whole, const gfx::Rect& rect);
+
+    std::vector<CtrlLook> m_looks;  // as of the last frame composed
+    bool m_bWholeDirty = true;
 };
 
 }  // namespace mivo

@@ -17,6 +17,11 @@ void CZylImage::Draw(gfx::Canvas& dc) {
     dc.DrawImage(m_pictures[m_nPicIndex].get(), m_rect);
 }
 
+void CZylImage::AddLook(LookKey& key) const {
+    const bool in_range = m_nPicIndex >= 0 && m_nPicIndex < static_cast<int>(m_pictures.size());
+    key.Add(m_rect).Add(in_range ? m_pictures[m_nPicIndex].get() : nullptr);
+}
+
 int CZylImage::OnLButtonDown(int x, int y) {
     if (m_bEnabled && m_rect.Contains(x, y)) HostClick();
     return 0;
@@ -58,6 +63,14 @@ void CZylImageMenu::Draw(gfx::Canvas& dc) {
         menu.DrawImage(picture, item->m_rect);
     }
     dc.DrawImage(&off, m_rect);
+}
+
+void CZylImageMenu::AddLook(LookKey& key) const {
+    key.Add(m_rect).Add(static_cast<uint64_t>(m_items.size()));
+    for (const auto& item : m_items) {
+        key.Add(item->m_rect).Add(static_cast<uint64_t>(item->m_nState));
+        key.Add(item->m_pNormal.get()).Add(item->m_pOver.get()).Add(item->m_pDown.get());
+    }
 }
 
 void CZylImageMenu::HoverResetItems() {
@@ -158,6 +171,11 @@ void CZylAnimation::Draw(gfx::Canvas& dc) {
     if (!m_bVisible) return;
     if (m_nCurFrame < 0 || m_nCurFrame >= static_cast<int>(m_frames.size())) return;
     dc.DrawImage(m_frames[m_nCurFrame].get(), m_rect);
+}
+
+void CZylAnimation::AddLook(LookKey& key) const {
+    const bool in_range = m_nCurFrame >= 0 && m_nCurFrame < static_cast<int>(m_frames.size());
+    key.Add(m_rect).Add(in_range ? m_frames[m_nCurFrame].get() : nullptr);
 }
 
 int CZylAnimation::OnLButtonDblClk(int x, int y) {

@@ -19,6 +19,7 @@ public:
     void SetPictureIndex(int index) { m_nPicIndex = index; }
 
     void Draw(gfx::Canvas& dc) override;
+    void AddLook(LookKey& key) const override;
     // Reports OnCtrlClick when enabled and hit (also while hidden) and always returns 0.
     int OnLButtonDown(int x, int y) override;
 
@@ -51,6 +52,7 @@ public:
     CImageMenuItem* AddItem(std::unique_ptr<CImageMenuItem> item);
 
     void Draw(gfx::Canvas& dc) override;
+    void AddLook(LookKey& key) const override;
     int OnLButtonDown(int x, int y) override;
     int OnMouseMove(int x, int y) override;
     // Takes every release that reaches it while closed or not pressed: a host must hold the menu
@@ -77,6 +79,7 @@ public:
     void Step();
 
     void Draw(gfx::Canvas& dc) override;
+    void AddLook(LookKey& key) const override;
     // Starts a run (from the frame reached) when visible and hit.
     int OnLButtonDblClk(int x, int y) override;
 

@@ -31,6 +31,13 @@ void CZylPageCtrl::Draw(gfx::Canvas& dc) {
     for (size_t i = 0; i < m_children.size(); ++i) m_children[i]->Draw(dc);
 }
 
+void CZylPageCtrl::AddLook(LookKey& key) const { key.Add(m_rect).Add(m_pBackground.get()); }
+
+void CZylPageCtrl::CollectLooks(std::vector<CtrlLook>& looks, bool shown) const {
+    CBaseCtrl::CollectLooks(looks, shown);
+    for (const auto& child : m_children) child->CollectLooks(looks, shown && m_bVisible);
+}
+
 // The walks index the list afresh: a child may move itself to the top (BringChildToTop) while
 // it takes the event, after which the walk ends.
 int CZylPageCtrl::OnLButtonDown(int x, int y) {
@@ -51,9 +58,12 @@ int CZylPageCtrl::OnMouseMove(int x, int y) {
         }
     }
     if (cleared) return 0;
-    if (m_pEvent) m_pEvent->ResetCtrlStates(kResetEnter, -1);
+    if (m_pEvent) {
+        m_pEvent->ResetCtrlStates(kResetEnter, -1);
+        // The page itself looks the same; the children the reset changed show it in their looks.
+        m_pEvent->RedrawRect({});
+    }
     cleared = 1;
-    HostRedraw();
     return 0;
 }
 

@@ -20,6 +20,10 @@ public:
     CBaseCtrl* AddChild(std::unique_ptr<CBaseCtrl> child);
 
     void Draw(gfx::Canvas& dc) override;
+    void AddLook(LookKey& key) const override;
+    gfx::Rect PaintBounds() const override { return m_rect; }
+    // The page's own entry, then every child's, shown only while the page is.
+    void CollectLooks(std::vector<CtrlLook>& looks, bool shown) const override;
     int OnLButtonDown(int x, int y) override;
     int OnMouseMove(int x, int y) override;
     int OnLButtonUp(int x, int y) override;

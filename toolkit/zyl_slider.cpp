@@ -58,6 +58,18 @@ void CZylSlider::Draw(gfx::Canvas& dc) {
     }
 }
 
+void CZylSlider::AddLook(LookKey& key) const {
+    const gfx::Point p = ThumbPosition();
+    key.Add(m_rect).Add(m_pTrack.get()).Add(m_pThumb.get()).Add(gfx::Rect{p.x, p.y, 0, 0});
+}
+
+gfx::Rect CZylSlider::PaintBounds() const {
+    gfx::Rect bounds = CBaseCtrl::PaintBounds();
+    if (!m_pThumb) return bounds;
+    const gfx::Point p = ThumbPosition();
+    return bounds.United({p.x, p.y, p.x + m_pThumb->Width(), p.y + m_pThumb->Height()});
+}
+
 int CZylSlider::OnLButtonDown(int x, int y) {
     if (!IsUsable(x, y)) return 0;
     UpdateFromPoint(x);
@@ -119,6 +131,11 @@ void CZylSelector::Draw(gfx::Canvas& dc) {
         picture = m_pOn.get();
     }
     dc.DrawImage(picture, m_rect);
+}
+
+void CZylSelector::AddLook(LookKey& key) const {
+    key.Add(m_rect).Add(static_cast<uint64_t>(m_bOn != 0)).Add(static_cast<uint64_t>(m_nState));
+    key.Add(m_pNormal.get()).Add(m_pHover.get()).Add(m_pOn.get());
 }
 
 int CZylSelector::OnLButtonDown(int x, int y) {

@@ -17,6 +17,8 @@ public:
     gfx::Point ThumbPosition() const;
 
     void Draw(gfx::Canvas& dc) override;
+    void AddLook(LookKey& key) const override;
+    gfx::Rect PaintBounds() const override;
     int OnLButtonDown(int x, int y) override;
     int OnMouseMove(int x, int y) override;
     int OnLButtonUp(int x, int y) override;
@@ -35,6 +37,7 @@ public:
     void SetImages(gfx::ImagePtr normal, gfx::ImagePtr hover, gfx::ImagePtr on);
 
     void Draw(gfx::Canvas& dc) override;
+    void AddLook(LookKey& key) const override;
     int OnLButtonDown(int x, int y) override;
     int OnMouseMove(int x, int y) override;
     int OnLButtonUp(int x, int y) override;

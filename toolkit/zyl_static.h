@@ -10,6 +10,7 @@ public:
         : CBaseCtrl(std::move(text), id, left, top, right, bottom) {}
 
     void Draw(gfx::Canvas& dc) override;
+    void AddLook(LookKey& key) const override;
 
     int m_nFontHeight = 13;  // cell height of the text in pixels
 };

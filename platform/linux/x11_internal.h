@@ -110,7 +110,8 @@ struct X11Desktop::Impl {
     // Drops a destroyed window's target and its queued messages.
     void Forget(::Window window);
     // Puts a premultiplied ARGB frame on `window` at (0, 0).
-    void PutFrame(::Window window, GC gc, const gfx::Image& frame, int window_depth);
+    // Puts `area` of the frame (all of it when empty) at the same place in the window.
+    void PutFrame(::Window window, GC gc, const gfx::Image& frame, int window_depth, const gfx::Rect& area = {});
     // A picture from the icon folder: icon_<id>_<px>.png, the size nearest `px` that exists.
     gfx::Image LoadIcon(int id, int px);
     // The loop (x11_loop.cpp).
@@ -144,6 +145,8 @@ public:
     gfx::Rect GetRect() override;
     void Move(const gfx::Rect& rect) override;
     void Present(const gfx::Image& frame) override;
+    // Puts only the changed part; the server keeps the rest of the window's picture.
+    void PresentRect(const gfx::Image& frame, const gfx::Rect& changed) override;
     void Show() override;
     void Hide() override;
     void Minimise() override;

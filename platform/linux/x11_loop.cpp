@@ -146,7 +146,8 @@ void X11Desktop::Impl::Forget(::Window window) {
     std::erase_if(posted, [window](const Posted& p) { return p.window == window; });
 }
 
-void X11Desktop::Impl::PutFrame(::Window window, GC gc, const gfx::Image& frame, int window_depth) {
+void X11Desktop::Impl::PutFrame(::Window window, GC gc, const gfx::Image& frame, int window_depth,
+                                 const gfx::Rect& area) {
     // The frame's rows are 32-bit pixels 0xAARRGGBB in host order: a ZPixmap with LSB-first
     // byte order on this (little-endian) host; Xlib swaps for a server of the other order.
     XImage image{};
@@ -168,8 +169,10 @@ void X11Desktop::Impl::PutFrame(::Window window, GC gc, const gfx::Image& frame,
         Report("x11.image", std::to_string(frame.Width()) + "x" + std::to_string(frame.Height()));
         return;
     }
-    XPutImage(display, window, gc, &image, 0, 0, 0, 0, static_cast<unsigned>(frame.Width()),
-              static_cast<unsigned>(frame.Height()));
+    const gfx::Rect part = area.IsEmpty() ? frame.Bounds() : area.Intersected(frame.Bounds());
+    if (part.IsEmpty()) return;
+    XPutImage(display, window, gc, &image, part.left, part.top, part.left, part.top, static_cast<unsigned>(part.Width()),
+              static_cast<unsigned>(part.Height()));
 }
 
 gfx::Image X11Desktop::Impl::LoadIcon(int id, int px) {

@@ -109,6 +109,18 @@ void X11Window::Present(const gfx::Image& frame) {
     XFlush(d_.display);
 }
 
+void X11Window::PresentRect(const gfx::Image& frame, const gfx::Rect& changed) {
+    // A frame of another size needs the window resized and put whole.
+    if (frame.IsNull() || frame.Width() != width_ || frame.Height() != height_) {
+        Present(frame);
+        return;
+    }
+    const gfx::Rect part = changed.Intersected(frame.Bounds());
+    if (part.IsEmpty()) return;
+    d_.PutFrame(window_, gc_, frame, d_.depth, part);
+    XFlush(d_.display);
+}
+
 void X11Window::Show() {
     if (!events_.MayShow()) return;
     SetPositionHints();

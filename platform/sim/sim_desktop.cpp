@@ -58,7 +58,24 @@ void SimDesktopWindow::Move(const gfx::Rect& r) { rect_ = r; }
 
 void SimDesktopWindow::Present(const gfx::Image& frame) {
     frame_ = frame;  // copy-assignment keeps the buffer when the size is unchanged
+    last_presented_ = frame.Bounds();
     ++presents_;
+    if (desktop_.present_observer_) desktop_.present_observer_(*this, frame, last_presented_);
+}
+
+void SimDesktopWindow::PresentRect(const gfx::Image& frame, const gfx::Rect& changed) {
+    if (frame_.Width() != frame.Width() || frame_.Height() != frame.Height()) {
+        Present(frame);
+        return;
+    }
+    const gfx::Rect part = changed.Intersected(frame.Bounds());
+    if (!part.IsEmpty()) {
+        for (int y = part.top; y < part.bottom; ++y)
+            std::copy(frame.Row(y) + part.left, frame.Row(y) + part.right, frame_.Row(y) + part.left);
+    }
+    last_presented_ = part.IsEmpty() ? gfx::Rect{} : part;
+    ++presents_;
+    if (desktop_.present_observer_) desktop_.present_observer_(*this, frame, last_presented_);
 }
 
 void SimDesktopWindow::Show() {

@@ -35,6 +35,8 @@ public:
     gfx::Rect GetRect() override { return rect_; }
     void Move(const gfx::Rect& screen_rect) override;
     void Present(const gfx::Image& frame) override;
+    // Copies only `changed` into the window's picture (the whole frame when the size differs).
+    void PresentRect(const gfx::Image& frame, const gfx::Rect& changed) override;
     void Show() override;
     void Hide() override;
     void Minimise() override;
@@ -56,6 +58,8 @@ public:
     // The last presented frame; a null image before the first Present.
     const gfx::Image& Frame() const { return frame_; }
     int PresentCount() const { return presents_; }
+    // The area the last present sent: the whole frame, or the part a PresentRect named.
+    const gfx::Rect& LastPresented() const { return last_presented_; }
     // The interval of a running timer, nothing when no timer has this ID.
     std::optional<int> TimerInterval(int id) const;
     // When the timer falls due next (virtual ms), nothing when it is not running.
@@ -79,6 +83,7 @@ private:
     bool needs_paint_ = false;
     gfx::Image frame_;
     int presents_ = 0;
+    gfx::Rect last_presented_;
     std::map<int, Timer> timers_;
 };
 
@@ -118,6 +123,10 @@ public:
     // Performs the next input (one script command); returns false when there is none left.
     using Driver = std::function<bool()>;
     void SetDriver(Driver driver) { driver_ = std::move(driver); }
+    // Called after every present of any window, with the frame given and the area it sent.
+    using PresentObserver =
+        std::function<void(SimDesktopWindow& window, const gfx::Image& frame, const gfx::Rect& area)>;
+    void SetPresentObserver(PresentObserver observer) { present_observer_ = std::move(observer); }
 
     // Delivers, at the current virtual time: tasks from other threads, posted messages, pending
     // paints, and every timer that is due, each timer at most once.
@@ -231,6 +240,7 @@ private:
     std::vector<ModalFrame> frames_;          // innermost last
     std::optional<int64_t> wait_until_;
     Driver driver_;
+    PresentObserver present_observer_;
     bool in_driver_ = false;  // the innermost loop's driver is running (a Wait then belongs to that loop)
     bool quit_ = false;
     int quit_code_ = 0;

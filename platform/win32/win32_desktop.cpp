@@ -91,7 +91,45 @@ public:
         SIZE size{w, h};
         BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
         HDC screen = GetDC(nullptr);
-        if (!UpdateLayeredWindow(hwnd_, screen, &at, &size, mem_dc_, &origin, 0, &blend, ULW_ALPHA)) {
+        shown_whole_ = UpdateLayeredWindow(hwnd_, screen, &at, &size, mem_dc_, &origin, 0, &blend, ULW_ALPHA) != FALSE;
+        if (!shown_whole_) Report("window.present-failed", params_.name + " " + std::to_string(GetLastError()));
+        ReleaseDC(nullptr, screen);
+    }
+    // The layered window keeps its own copy of the picture: UpdateLayeredWindowIndirect with a
+    // dirty rectangle takes only that part of the surface and blends the whole window as before.
+    void PresentRect(const gfx::Image& frame, const gfx::Rect& changed) override {
+        if (frame.IsNull()) return;
+        const int w = frame.Width(), h = frame.Height();
+        if (!shown_whole_ || !dib_ || w != dib_w_ || h != dib_h_) {
+            Present(frame);
+            return;
+        }
+        const gfx::Rect part = changed.Intersected(frame.Bounds());
+        if (part.IsEmpty()) return;
+        auto* bits = static_cast<gfx::Pixel*>(bits_);
+        for (int y = part.top; y < part.bottom; ++y)
+            std::memcpy(bits + static_cast<size_t>(y) * w + part.left, frame.Row(y) + part.left,
+                        static_cast<size_t>(part.Width()) * 4);
+        RECT r{};
+        GetWindowRect(hwnd_, &r);
+        POINT at{r.left, r.top}, origin{0, 0};
+        SIZE size{w, h};
+        BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        RECT dirty{part.left, part.top, part.right, part.bottom};
+        UPDATELAYEREDWINDOWINFO info{};
+        info.cbSize = sizeof info;
+        info.pptDst = &at;
+        info.psize = &size;
+        info.hdcSrc = mem_dc_;
+        info.pptSrc = &origin;
+        info.pblend = &blend;
+        info.dwFlags = ULW_ALPHA;
+        info.prcDirty = &dirty;
+        HDC screen = GetDC(nullptr);
+        info.hdcDst = screen;
+        if (!UpdateLayeredWindowIndirect(hwnd_, &info)) {
+            // The window may now hold less than the surface: the next frame goes whole.
+            shown_whole_ = false;
             Report("window.present-failed", params_.name + " " + std::to_string(GetLastError()));
         }
         ReleaseDC(nullptr, screen);
@@ -230,6 +268,7 @@ private:
     HBITMAP dib_ = nullptr;
     HGDIOBJ old_bitmap_ = nullptr;
     void* bits_ = nullptr;
+    bool shown_whole_ = false;  // a whole frame went to the window: parts can follow
     int dib_w_ = 0, dib_h_ = 0;
     uint32_t tray_callback_ = 0;
 };

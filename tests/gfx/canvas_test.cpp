@@ -234,3 +234,45 @@ TEST(Canvas, StrokePathOfRectangleOutline) {
     EXPECT_EQ(target.At(4, 4), 0u);
     EXPECT_EQ(target.At(9, 7), 0u);
 }
+
+// A clipped canvas makes every pixel inside its clip exactly as an unclipped one does and leaves
+// every pixel outside alone: a part of a frame composed again on its own matches the whole.
+TEST(Canvas, ClippedDrawingMatchesTheWholeInsideAndTouchesNothingOutside) {
+    Image picture(7, 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) picture.Set(x, y, Premultiply((60u + 30u * x) << 24 | (40u * y) << 16 | 0x80u));
+    Path path(FillRule::NonZero);
+    path.MoveTo(3.5f, 2.0f);
+    path.LineTo(27.0f, 9.5f);
+    path.LineTo(8.0f, 21.0f);
+    const uint8_t coverage[6] = {0, 128, 255, 64, 200, 10};
+    auto paint = [&](Canvas& dc) {
+        dc.FillRect({0, 0, 32, 24}, 0xFF203040u);
+        dc.DrawImage(&picture, 2, 3);                     // same size
+        dc.DrawImage(&picture, Rect{9, 1, 30, 17});       // stretched
+        dc.FillRect({5, 12, 25, 20}, 0x80FF8000u);
+        dc.StrokeRect({1, 1, 20, 14}, 0xC000FF00u);
+        dc.FillPath(path, 0xA0FFFFFFu);
+        dc.StrokePath(path, 0xFF0000FFu, 1.5f);
+        dc.FillMask(coverage, 3, 2, 3, 14, 6, 0xFFFF00FFu, Rect{0, 0, 32, 24});
+        dc.CopyImage(picture, 20, 15);
+    };
+    Image whole(32, 24);
+    Canvas full(whole);
+    paint(full);
+    for (const Rect clip : {Rect{0, 0, 32, 24}, Rect{10, 4, 22, 13}, Rect{0, 0, 5, 24}, Rect{29, 20, 40, 30},
+                            Rect{6, 6, 6, 9}}) {
+        Image part = Solid(32, 24, 0x12345678u);
+        const Image untouched = part.Copy();
+        Canvas dc(part, clip);
+        // The area outside the clip starts as a stale picture, inside as the whole frame does.
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 32; ++x)
+                if (clip.Contains(x, y)) part.Set(x, y, 0);
+        paint(dc);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 32; ++x)
+                ASSERT_EQ(part.At(x, y), clip.Contains(x, y) ? whole.At(x, y) : untouched.At(x, y))
+                    << "clip " << clip.left << "," << clip.top << " at " << x << "," << y;
+    }
+}

@@ -17,6 +17,12 @@ public:
         if (on_redraw) on_redraw();
         CZylDialog::Redraw();  // composes only when a window is attached
     }
+    // A control's own repaint request: logged as a redraw too (the host shows the window again).
+    void RedrawRect(const gfx::Rect& rect) override {
+        log.push_back("Redraw");
+        if (on_redraw) on_redraw();
+        CZylDialog::RedrawRect(rect);
+    }
     void OnCtrlHover(int id) override { log.push_back("Hover " + std::to_string(id)); }
     void OnComboHover(int id) override { log.push_back("Combo " + std::to_string(id)); }
     void ResetCtrlStates(int kind, int exceptId) override {

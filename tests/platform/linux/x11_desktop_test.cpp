@@ -153,6 +153,32 @@ TEST_F(X11Test, PresentPutsTheFramePixelsAlphaIncluded) {
     EXPECT_EQ(attributes.height, 30);
 }
 
+// A part presented puts only that part; the rest of the window keeps the frame put before, even
+// where the frame given differs (it may not be read outside the part).
+TEST_F(X11Test, PresentRectPutsOnlyThePart) {
+    Recorder events;
+    auto window = MakeWindow(events, {300, 200, 364, 248});
+    ASSERT_TRUE(window);
+    ShowAndSync(*window);
+    gfx::Image before(64, 48), after(64, 48);
+    for (gfx::Pixel& p : before.Pixels()) p = 0xFF112233u;
+    for (gfx::Pixel& p : after.Pixels()) p = 0x80400000u;
+    window->Present(before);
+    window->PresentRect(after, {10, 5, 30, 20});
+    XSync(display_, False);
+
+    XImage* image = XGetImage(display_, Xid(*window), 0, 0, 64, 48, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    for (int y = 0; y < 48; y += 1) {
+        for (int x = 0; x < 64; x += 1) {
+            const bool inside = x >= 10 && x < 30 && y >= 5 && y < 20;
+            ASSERT_EQ(static_cast<uint32_t>(XGetPixel(image, x, y)), inside ? 0x80400000u : 0xFF112233u)
+                << "at " << x << "," << y;
+        }
+    }
+    XDestroyImage(image);
+}
+
 // Two presses at (10, 20) and (10 + dx, 20 + dy), `pause_ms` apart.
 struct ClickCase {
     const char* name;

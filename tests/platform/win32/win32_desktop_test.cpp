@@ -74,6 +74,29 @@ TEST_F(Win32DesktopTest, PresentsAFrameOfItsSizeAndKeepsItsPosition) {
     EXPECT_EQ(moved.Width(), 120);
 }
 
+// A part presented changes only that part of the window on the screen; the rest keeps the frame
+// shown before, even where the frame given differs (it may not be read outside the part).
+TEST_F(Win32DesktopTest, PresentRectShowsOnlyThePartOnTheScreen) {
+    auto window = desktop.CreateWindow(Params("MivoTestPresentPart"), events);
+    ASSERT_NE(window, nullptr);
+    window->Move({200, 150, 320, 230});
+    window->Show();
+    gfx::Image red(120, 80), blue(120, 80);
+    for (gfx::Pixel& p : red.Pixels()) p = 0xFFFF0000u;
+    for (gfx::Pixel& p : blue.Pixels()) p = 0xFF0000FFu;
+    window->Present(red);
+    window->PresentRect(blue, {0, 0, 60, 80});
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    Sleep(200);  // the display shows the update
+    HDC screen = GetDC(nullptr);
+    const COLORREF inside = GetPixel(screen, 200 + 20, 150 + 40);
+    const COLORREF outside = GetPixel(screen, 200 + 100, 150 + 40);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(inside, RGB(0, 0, 255));
+    EXPECT_EQ(outside, RGB(255, 0, 0));
+}
+
 // An owned window is created with its owner as the popup's owner window, which the system keeps
 // it above: bringing the owner to the top brings the owned window along above it.
 TEST_F(Win32DesktopTest, AnOwnedWindowHasItsOwnerAndStaysAboveIt) {
