@@ -22,13 +22,14 @@ std::optional<std::filesystem::path>& Override() {
 // Longer values are refused rather than cut: a cut path names another folder.
 constexpr size_t kMaxConfigValue = 4096;
 
+// Only an absolute path counts (the rule of the XDG folders); absolute as this host spells it.
 bool UsableConfigValue(std::string_view value) {
-    if (value.empty() || value.size() > kMaxConfigValue || value.front() != '/') return false;
+    if (value.empty() || value.size() > kMaxConfigValue) return false;
     for (const char c : value) {
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7f) return false;
     }
-    return true;
+    return std::filesystem::path(value).is_absolute();
 }
 
 bool IsFolder(const std::filesystem::path& path) {

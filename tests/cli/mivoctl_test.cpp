@@ -396,7 +396,9 @@ TEST_F(MivoctlTest, AnInstalledCopyKeepsTheProfileInTheConfigurationFolder) {
     const Outcome set = run({"set", "PollingRate=500"});
     ASSERT_EQ(set.rc, 0) << set.err;
     EXPECT_NE(ReadFile(config / "1.cfg").find("PollingRate=500"), std::string::npos);
+#ifndef _WIN32  // permission bits are POSIX's; Windows keeps a user's folders private by their ACL
     EXPECT_EQ((fs::status(config).permissions() & fs::perms::all), fs::perms::owner_all);
+#endif
     EXPECT_NE(run({"show"}).out.find("PollingRate=500\n"), std::string::npos);
     const Outcome apply = run({"--simulate", "apply"});
     EXPECT_EQ(apply.rc, 0) << apply.err;

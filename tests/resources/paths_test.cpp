@@ -145,7 +145,9 @@ TEST_F(PathsTest, TheConfigurationFolderIsMadeOwnerOnlyWhenFirstNeeded) {
     MakeConfigDir();
     const fs::path config = home / ".config" / "korvex-mivo";
     ASSERT_TRUE(fs::is_directory(config));
+#ifndef _WIN32  // permission bits are POSIX's; Windows keeps a user's folders private by their ACL
     EXPECT_EQ(fs::status(config).permissions() & fs::perms::all, fs::perms::owner_all);
+#endif
     MakeConfigDir();  // already there: nothing changes
     EXPECT_TRUE(fs::is_directory(config));
 
