@@ -54,6 +54,16 @@ protected:
         return {rc, out.str(), err.str()};
     }
 
+    // Runs mivoctl with `host` standing in for this system's services (and `simulated`, when
+    // given, as the simulated platform); with `in_dir`, the test folder is the module folder.
+    Outcome RunOn(platform::System& host, std::vector<std::string> args, bool in_dir = true,
+                  platform::sim::SimPlatform* simulated = nullptr) {
+        if (in_dir) args.insert(args.begin(), {"--data-dir", dir.string()});
+        std::ostringstream out, err;
+        const int rc = RunMivoctl(args, out, err, simulated, &host);
+        return {rc, out.str(), err.str()};
+    }
+
     std::string Show() {
         const Outcome o = Run({"show"});
         EXPECT_EQ(o.rc, 0) << o.err;
@@ -297,12 +307,7 @@ TEST_F(MivoctlTest, ApplyStopsAtEachRefusedOrUnpluggedReport) {
             SCOPED_TRACE(std::string(unplug ? "unplugged at " : "refused ") + test::kFactoryReports[step].bytes);
             platform::sim::SimPlatform parts;
             UnplugHost host(parts);
-            auto run = [&](std::vector<std::string> args) {
-                args.insert(args.begin(), {"--data-dir", dir.string()});
-                std::ostringstream out, err;
-                const int rc = RunMivoctl(args, out, err, nullptr, &host);
-                return Outcome{rc, out.str(), err.str()};
-            };
+            auto run = [&](std::vector<std::string> args) { return RunOn(host, std::move(args)); };
             fs::remove(profile);
             ASSERT_EQ(run({"set", "PollingRate=125"}).rc, 0);
             MouseSettings before;
@@ -388,11 +393,7 @@ TEST_F(MivoctlTest, AnInstalledCopyKeepsTheProfileInTheConfigurationFolder) {
     sim.paths.executable = bin / "mivoctl";
     sim.paths.config_home = platform::ConfigHomeValues{.xdg_config_home = "", .home = (dir / "home").string()};
     UnplugHost host(sim);  // the simulated paths in place of this system's, the mouse left plugged
-    const auto run = [&](std::vector<std::string> args) {
-        std::ostringstream out, err;
-        const int rc = RunMivoctl(args, out, err, &sim, &host);
-        return Outcome{rc, out.str(), err.str()};
-    };
+    const auto run = [&](std::vector<std::string> args) { return RunOn(host, std::move(args), false, &sim); };
     const Outcome set = run({"set", "PollingRate=500"});
     ASSERT_EQ(set.rc, 0) << set.err;
     EXPECT_NE(ReadFile(config / "1.cfg").find("PollingRate=500"), std::string::npos);
@@ -481,12 +482,7 @@ private:
 
 TEST_F(MivoctlTest, AHostWithoutHidBusSaysTheBackendIsMissing) {
     PartsHost host(sim, /*with_hid=*/false);
-    auto run = [&](std::vector<std::string> args) {
-        args.insert(args.begin(), {"--data-dir", dir.string()});
-        std::ostringstream out, err;
-        const int rc = RunMivoctl(args, out, err, nullptr, &host);
-        return Outcome{rc, out.str(), err.str()};
-    };
+    auto run = [&](std::vector<std::string> args) { return RunOn(host, std::move(args)); };
     for (const char* command : {"apply", "dpi", "watch"}) {
         const Outcome o = run({command});
         EXPECT_EQ(o.rc, 3) << command;
@@ -500,11 +496,7 @@ TEST_F(MivoctlTest, AHostWithoutHidBusSaysTheBackendIsMissing) {
 
 TEST_F(MivoctlTest, AHostWithoutPointerSettingsSendsTheReportsAndSaysThePointerIsUnchanged) {
     PartsHost host(sim, /*with_hid=*/true);
-    auto apply = [&] {
-        std::ostringstream out, err;
-        const int rc = RunMivoctl({"--data-dir", dir.string(), "apply"}, out, err, nullptr, &host);
-        return Outcome{rc, out.str(), err.str()};
-    };
+    auto apply = [&] { return RunOn(host, {"apply"}); };
     Outcome o = apply();
     EXPECT_EQ(o.rc, 0) << o.err;
     EXPECT_NE(o.out.find("not changed on TestOS"), std::string::npos) << o.out;
@@ -524,11 +516,7 @@ TEST_F(MivoctlTest, AHostWithPointerDevicesAppliesSpeedAndAccelerationAndListsTh
     test::FakePointerDevices devices;
     devices.devices[9] = {};
     PartsHost host(sim, /*with_hid=*/true, &devices);
-    auto apply = [&] {
-        std::ostringstream out, err;
-        const int rc = RunMivoctl({"--data-dir", dir.string(), "apply"}, out, err, nullptr, &host);
-        return Outcome{rc, out.str(), err.str()};
-    };
+    auto apply = [&] { return RunOn(host, {"apply"}); };
     Outcome o = apply();
     EXPECT_EQ(o.rc, 0) << o.err;
     EXPECT_NE(o.out.find("not applied on TestOS (no setting there, or refused; kept in the profile): trails, "
