@@ -62,9 +62,7 @@ std::unique_ptr<CZylAnimation> MakeDoubleClickAnimation(const ControlRow& s, std
     const auto& r = s.rect;
     auto anim = std::make_unique<CZylAnimation>(std::move(text), s.id, r.left, r.top, r.right, r.bottom);
     const auto dir = UiPicDir() / "DClick_Animation";
-    for (gfx::ImagePtr& frame : LoadNumberedFiles(dir, "DoubleClick", 1, kDoubleClickFrames, ".jpg")) {
-        anim->AddFrame(std::move(frame));
-    }
+    anim->SetFrameLoader([dir] { return LoadNumberedFiles(dir, "DoubleClick", 1, kDoubleClickFrames, ".jpg"); });
     anim->m_nInterval = kAnimationIntervalMs;
     anim->m_bLoop = 0;
     anim->m_soundPath = dir / "DoubleClick_Sound.wav";
@@ -77,9 +75,7 @@ std::unique_ptr<CZylAnimation> MakeBreathingAnimation(const ControlRow& s, std::
     const auto& r = s.rect;
     auto anim = std::make_unique<CZylAnimation>(std::move(text), s.id, r.left, r.top, r.right, r.bottom);
     const auto dir = UiPicDir() / "Breathing_Animation";
-    for (gfx::ImagePtr& frame : LoadNumberedFiles(dir, "Mouse_Back_", 0, kBreathingFrames - 1, ".png")) {
-        anim->AddFrame(std::move(frame));
-    }
+    anim->SetFrameLoader([dir] { return LoadNumberedFiles(dir, "Mouse_Back_", 0, kBreathingFrames - 1, ".png"); });
     anim->m_nInterval = kAnimationIntervalMs;
     anim->m_bLoop = 1;
     anim->m_bPlaySound = 0;

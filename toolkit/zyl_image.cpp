@@ -154,6 +154,7 @@ void CZylAnimation::Start() {
 
 void CZylAnimation::Step() {
     if (!m_bRunning) return;
+    LoadFrames();
     if (m_nCurFrame >= static_cast<int>(m_frames.size())) {
         m_nCurFrame = 0;
         if (!m_bLoop) {
@@ -169,11 +170,13 @@ void CZylAnimation::Step() {
 
 void CZylAnimation::Draw(gfx::Canvas& dc) {
     if (!m_bVisible) return;
+    LoadFrames();
     if (m_nCurFrame < 0 || m_nCurFrame >= static_cast<int>(m_frames.size())) return;
     dc.DrawImage(m_frames[m_nCurFrame].get(), m_rect);
 }
 
 void CZylAnimation::AddLook(LookKey& key) const {
+    LoadFrames();  // only a drawn animation is asked: its frames are read for the draw anyway
     const bool in_range = m_nCurFrame >= 0 && m_nCurFrame < static_cast<int>(m_frames.size());
     key.Add(m_rect).Add(in_range ? m_frames[m_nCurFrame].get() : nullptr);
 }

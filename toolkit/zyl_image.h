@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "gfx/image.h"
@@ -73,6 +74,14 @@ public:
     CZylAnimation(std::string text, int id, int left, int top, int right, int bottom);
 
     void AddFrame(gfx::ImagePtr frame) { m_frames.push_back(std::move(frame)); }
+    // Frames read only when the animation is first drawn or run: most runs never show the page
+    // that holds it, and reading a hundred files would delay the first frame. Added after AddFrame's.
+    void SetFrameLoader(std::function<std::vector<gfx::ImagePtr>()> load) { m_loadFrames = std::move(load); }
+    // Every frame, read now if they were not yet.
+    const std::vector<gfx::ImagePtr>& Frames() const {
+        LoadFrames();
+        return m_frames;
+    }
     // Asks the host for the timer and starts the sound; the caller sets m_bRunning first.
     void Start();
     // One timer tick.
@@ -83,7 +92,6 @@ public:
     // Starts a run (from the frame reached) when visible and hit.
     int OnLButtonDblClk(int x, int y) override;
 
-    std::vector<gfx::ImagePtr> m_frames;
     int m_nCurFrame = 0;
     int m_nInterval = 50;  // milliseconds between ticks
     int m_bRunning = 0;
@@ -94,6 +102,14 @@ public:
     std::function<void(const std::filesystem::path&)> m_onSound;
 
 private:
+    void LoadFrames() const {
+        if (!m_loadFrames) return;
+        for (gfx::ImagePtr& frame : std::exchange(m_loadFrames, {})()) m_frames.push_back(std::move(frame));
+    }
+    // Filled on first use (LoadFrames), so a const look or draw may still fill them.
+    mutable std::vector<gfx::ImagePtr> m_frames;
+    mutable std::function<std::vector<gfx::ImagePtr>()> m_loadFrames;
+
     void PlayCycleSound() {
         if (m_bPlaySound && m_onSound) m_onSound(m_soundPath);
     }

@@ -176,12 +176,12 @@ TEST(MainControls, LoosePicturesKeepTheirCountsWhenFilesAreMissing) {
     auto* breathing = dynamic_cast<CZylAnimation*>(w.host.FindCtrl(ctrl::kBreathingAnimation));
     auto* assignment = dynamic_cast<CZylImage*>(w.host.FindCtrl(ctrl::kAssignmentPicture));
     ASSERT_TRUE(dclick && breathing && assignment);
-    EXPECT_EQ(dclick->m_frames.size(), 52u);
+    EXPECT_EQ(dclick->Frames().size(), 52u);
     EXPECT_EQ(dclick->m_nInterval, 40);
     EXPECT_EQ(dclick->m_bLoop, 0);
     EXPECT_EQ(dclick->m_bPlaySound, 1);
     EXPECT_EQ(dclick->m_soundPath, w.env.module_dir() / "UIPIC" / "DClick_Animation" / "DoubleClick_Sound.wav");
-    EXPECT_EQ(breathing->m_frames.size(), 100u);
+    EXPECT_EQ(breathing->Frames().size(), 100u);
     EXPECT_EQ(breathing->m_nInterval, 40);
     EXPECT_EQ(breathing->m_bLoop, 1);
     EXPECT_EQ(breathing->m_bPlaySound, 0);
@@ -202,8 +202,8 @@ TEST(MainControls, LoosePicturesLoadFromTheirNumberedFiles) {
     ASSERT_EQ(assignment->m_pictures.size(), 6u);
     EXPECT_TRUE(assignment->m_pictures[2]);
     EXPECT_FALSE(assignment->m_pictures[3]);
-    EXPECT_TRUE(dynamic_cast<CZylAnimation*>(host.FindCtrl(ctrl::kBreathingAnimation))->m_frames.front());
-    EXPECT_TRUE(dynamic_cast<CZylAnimation*>(host.FindCtrl(ctrl::kDoubleClickAnimation))->m_frames.back());
+    EXPECT_TRUE(dynamic_cast<CZylAnimation*>(host.FindCtrl(ctrl::kBreathingAnimation))->Frames().front());
+    EXPECT_TRUE(dynamic_cast<CZylAnimation*>(host.FindCtrl(ctrl::kDoubleClickAnimation))->Frames().back());
 }
 
 TEST(MainControls, DropDownsShowTheirFunctionsAndOnlyButtonsThreeToSixOpen) {

@@ -282,6 +282,46 @@ protected:
     std::vector<int> shown;
 };
 
+// Frames given by a loader are read once, when the animation is first drawn visible or run, and
+// then behave as added ones; a hidden animation reads nothing.
+TEST_F(AnimationTest, FramesFromALoaderAreReadOnceOnFirstDrawOrRun) {
+    int loads = 0;
+    const auto loader = [&loads] {
+        ++loads;
+        std::vector<gfx::ImagePtr> frames;
+        for (uint32_t i = 0; i < 3; ++i) frames.push_back(Solid(0xFF000010u + i, 64, 35));
+        return frames;
+    };
+    CZylAnimation* drawn = MakeAnimation(0, 1, 0);
+    drawn->SetFrameLoader(loader);
+    gfx::Image frame(64, 35);
+    gfx::Canvas dc(frame);
+    drawn->SetVisible(0);
+    drawn->Draw(dc);
+    EXPECT_EQ(loads, 0);
+    drawn->SetVisible(1);
+    drawn->Draw(dc);
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(frame.Row(10)[10], gfx::Premultiply(0xFF000010u));
+    drawn->m_bRunning = 1;
+    for (int i = 0; i < 7; ++i) drawn->Step();
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(drawn->Frames().size(), 3u);
+    EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 0, 1, 2, 0}));  // loops over the loaded frames
+
+    // Run before it was ever drawn: the first step reads them.
+    loads = 0;
+    shown.clear();
+    CZylAnimation* run = MakeAnimation(0, 0, 0);
+    run->SetFrameLoader(loader);
+    EXPECT_EQ(loads, 0);
+    run->m_bRunning = 1;
+    for (int i = 0; i < 4; ++i) run->Step();
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 0}));  // three frames, then back to rest
+    EXPECT_EQ(run->m_bRunning, 0);
+}
+
 TEST_F(AnimationTest, DoubleClickPlaysOnceWithSound) {
     CZylAnimation* a = MakeAnimation(52, 0, 1);
     EXPECT_EQ(host.OnLButtonDblClk(70, 10), 0);
