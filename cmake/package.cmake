@@ -71,8 +71,10 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Tahoma (fonts-wine) is the face the windows are drawn with; DejaVu stands in without it.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, xdg-utils, fonts-wine, fonts-dejavu-core")
+# Tahoma (fonts-wine) is the face the windows are drawn with; DejaVu stands in without it. The
+# click sound (libasound2) and the D-Bus tray icon (libsystemd0) are libraries opened at run time,
+# which shlibdeps does not see: without them there is no sound and the icon is an XEmbed one.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, xdg-utils, fonts-wine, fonts-dejavu-core, libasound2, libsystemd0")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${linux_res}/postinst ${linux_res}/postrm ${package_work}/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -7,10 +7,15 @@
 #include <utility>
 
 #include "base/file_io.h"
+#include "platform/linux/dynamic_library.h"
 
 namespace mivo::platform::linux_backend {
 
 namespace {
+
+// libasound, opened when the first sound plays: runs without sound never load it.
+#define MIVO_ALSA_FUNCTIONS(X) X(snd_lib_error_set_handler) X(snd_pcm_close) X(snd_pcm_delay) X(snd_pcm_drain) X(snd_pcm_drop) X(snd_pcm_open) X(snd_pcm_recover) X(snd_pcm_set_params) X(snd_pcm_writei)
+MIVO_DYNAMIC_TABLE(Alsa, "libasound.so.2", MIVO_ALSA_FUNCTIONS)
 
 // A click sound is short: a file above this is not one.
 constexpr size_t kMaxWaveBytes = 16u << 20;
@@ -24,6 +29,9 @@ snd_pcm_format_t FormatOf(uint16_t bits) {
     }
 }
 
+// ALSA prints its errors on standard error; a missing device is no news to the user.
+void Quiet(const char*, int, const char*, int, const char*, ...) {}
+
 class AlsaSink final : public PcmSink {
 public:
     explicit AlsaSink(std::string device) : device_(std::move(device)) {}
@@ -33,12 +41,17 @@ public:
 
     bool Open(const WaveFormat& format) override {
         Close();
-        if (snd_pcm_open(&pcm_, device_.c_str(), SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+        if (!alsa_) {
+            alsa_ = Alsa::Get();
+            if (!alsa_) return false;  // no libasound: no sound device
+            alsa_->snd_lib_error_set_handler(Quiet);
+        }
+        if (alsa_->snd_pcm_open(&pcm_, device_.c_str(), SND_PCM_STREAM_PLAYBACK, 0) < 0) {
             pcm_ = nullptr;
             return false;
         }
         // Resampled and converted as needed; 100 ms of latency is plenty for a click.
-        if (snd_pcm_set_params(pcm_, FormatOf(format.bits), SND_PCM_ACCESS_RW_INTERLEAVED, format.channels,
+        if (alsa_->snd_pcm_set_params(pcm_, FormatOf(format.bits), SND_PCM_ACCESS_RW_INTERLEAVED, format.channels,
                                format.rate, 1, 100000) < 0) {
             dropped_ = true;  // nothing to let play out
             Close();
@@ -50,43 +63,40 @@ public:
     }
 
     long Write(const char* data, size_t frames) override {
-        snd_pcm_sframes_t n = snd_pcm_writei(pcm_, data, frames);
-        if (n < 0) n = snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0 ? n : 0;  // an underrun: go on
+        snd_pcm_sframes_t n = alsa_->snd_pcm_writei(pcm_, data, frames);
+        if (n < 0) n = alsa_->snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0 ? n : 0;  // an underrun: go on
         return static_cast<long>(n);
     }
 
     int PendingMs() override {
         snd_pcm_sframes_t delay = 0;
-        if (!pcm_ || snd_pcm_delay(pcm_, &delay) < 0 || delay <= 0 || rate_ == 0) return 0;
+        if (!pcm_ || alsa_->snd_pcm_delay(pcm_, &delay) < 0 || delay <= 0 || rate_ == 0) return 0;
         return static_cast<int>(delay * 1000 / rate_);
     }
 
     void Drop() override {
-        if (pcm_) snd_pcm_drop(pcm_);
+        if (pcm_) alsa_->snd_pcm_drop(pcm_);
         dropped_ = true;
     }
 
     void Close() override {
         if (!pcm_) return;
-        if (!dropped_) snd_pcm_drain(pcm_);  // what is left is only the last few milliseconds
-        snd_pcm_close(pcm_);
+        if (!dropped_) alsa_->snd_pcm_drain(pcm_);  // what is left is only the last few milliseconds
+        alsa_->snd_pcm_close(pcm_);
         pcm_ = nullptr;
     }
 
 private:
     std::string device_;
+    const Alsa* alsa_ = nullptr;
     snd_pcm_t* pcm_ = nullptr;
     unsigned rate_ = 0;
     bool dropped_ = false;
 };
 
-// ALSA prints its errors on standard error; a missing device is no news to the user.
-void Quiet(const char*, int, const char*, int, const char*, ...) {}
-
 }  // namespace
 
 std::unique_ptr<ThreadedSoundService> OpenAlsaSound(const std::string& device) {
-    snd_lib_error_set_handler(Quiet);
     return std::make_unique<ThreadedSoundService>(std::make_unique<AlsaSink>(device),
                                                   [](const std::filesystem::path& path) {
                                                       return fileio::ReadFileAtMost(path, kMaxWaveBytes).bytes;
