@@ -8,7 +8,9 @@ namespace mivo::platform::linux_backend {
 
 class DynamicLibrary {
 public:
-    explicit DynamicLibrary(const char* soname) : handle_(dlopen(soname, RTLD_NOW | RTLD_LOCAL)) {}
+    // Never unloaded, even by dlclose: such libraries keep caches behind their globals (ALSA's
+    // configuration), which unmapping at exit would leave unreachable.
+    explicit DynamicLibrary(const char* soname) : handle_(dlopen(soname, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {}
     ~DynamicLibrary() {
         if (handle_) dlclose(handle_);
     }
