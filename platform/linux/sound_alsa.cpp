@@ -14,7 +14,9 @@ namespace mivo::platform::linux_backend {
 namespace {
 
 // libasound, opened when the first sound plays: runs without sound never load it.
-#define MIVO_ALSA_FUNCTIONS(X) X(snd_lib_error_set_handler) X(snd_pcm_close) X(snd_pcm_delay) X(snd_pcm_drain) X(snd_pcm_drop) X(snd_pcm_open) X(snd_pcm_recover) X(snd_pcm_set_params) X(snd_pcm_writei)
+#define MIVO_ALSA_FUNCTIONS(X)                                                                          \
+    X(snd_lib_error_set_handler) X(snd_pcm_close) X(snd_pcm_delay) X(snd_pcm_drain) X(snd_pcm_drop) \
+    X(snd_pcm_open) X(snd_pcm_recover) X(snd_pcm_set_params) X(snd_pcm_writei)
 MIVO_DYNAMIC_TABLE(Alsa, "libasound.so.2", MIVO_ALSA_FUNCTIONS)
 
 // A click sound is short: a file above this is not one.

@@ -124,8 +124,8 @@ bool StatusItemBus::Open() {
     r = Api()->sd_bus_add_object_vtable(bus_, &object_slot_, kItemPath, kItemInterface, kItem, this);
     if (r >= 0) r = Api()->sd_bus_add_match_async(bus_, &match_slot_, rule.c_str(), OnOwnerChanged, nullptr, this);
     if (r >= 0) {
-        r = Api()->sd_bus_call_method_async(bus_, &has_owner_slot_, kBus, kBusPath, kBus, "NameHasOwner", OnHasOwner, this,
-                                     "s", kWatcherName);
+        r = Api()->sd_bus_call_method_async(bus_, &has_owner_slot_, kBus, kBusPath, kBus, "NameHasOwner", OnHasOwner,
+                                            this, "s", kWatcherName);
     }
     if (r >= 0) r = Api()->sd_bus_request_name_async(bus_, &name_slot_, bus_name_.c_str(), 0, OnName, this);
     if (r < 0) {
@@ -199,7 +199,8 @@ int StatusItemBus::OnMethod(sd_bus_message* m, void* self_pointer, sd_bus_error*
     int32_t x = 0, y = 0;
     const char* orientation = nullptr;
     const std::string_view name = member ? member : "";
-    const int r = name == "Scroll" ? Api()->sd_bus_message_read(m, "is", &x, &orientation) : Api()->sd_bus_message_read(m, "ii", &x, &y);
+    const int r = name == "Scroll" ? Api()->sd_bus_message_read(m, "is", &x, &orientation)
+                                   : Api()->sd_bus_message_read(m, "ii", &x, &y);
     if (r < 0) return r;  // sd-bus answers with the error
     const Call call = Interpret(name, x, y, self->screen_);
     // Answered first: the hook may open a menu, and the host should not wait for it.
@@ -245,7 +246,8 @@ int StatusItemBus::OnHasOwner(sd_bus_message* m, void* self_pointer, sd_bus_erro
     auto* self = static_cast<StatusItemBus*>(self_pointer);
     self->has_owner_slot_ = Api()->sd_bus_slot_unref(self->has_owner_slot_);
     int present = 0;
-    if (!Api()->sd_bus_message_is_method_error(m, nullptr) && Api()->sd_bus_message_read(m, "b", &present) >= 0 && present) {
+    if (!Api()->sd_bus_message_is_method_error(m, nullptr) && Api()->sd_bus_message_read(m, "b", &present) >= 0 &&
+        present) {
         self->registration_.Watcher(true);
         self->Step();
     }
@@ -256,8 +258,8 @@ int StatusItemBus::OnName(sd_bus_message* m, void* self_pointer, sd_bus_error*) 
     auto* self = static_cast<StatusItemBus*>(self_pointer);
     self->name_slot_ = Api()->sd_bus_slot_unref(self->name_slot_);
     uint32_t result = 0;
-    const bool ok = !Api()->sd_bus_message_is_method_error(m, nullptr) && Api()->sd_bus_message_read(m, "u", &result) >= 0 &&
-                    (result == 1 || result == 4);  // the primary owner, or already it
+    const bool ok = !Api()->sd_bus_message_is_method_error(m, nullptr) &&
+                    Api()->sd_bus_message_read(m, "u", &result) >= 0 && (result == 1 || result == 4);  // the primary owner, or already it
     if (!ok) Report("sni.name-refused", self->bus_name_);
     self->registration_.NameAcquired(ok);
     self->Step();
