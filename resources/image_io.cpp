@@ -78,6 +78,21 @@ uint32_t Crc32(std::span<const uint8_t> bytes) {
     return c ^ 0xFFFFFFFFu;
 }
 
+// True when every PNG chunk before the image data lies within the file. The decoder takes memory
+// for such a chunk (a text, a colour profile) from the length it declares before reading it, so a
+// file of a few bytes claiming a 1.5 GB chunk would otherwise ask for 1.5 GB. The image data
+// itself is read in pieces, whatever its chunks claim.
+bool PngChunksBeforeImageDataFit(std::span<const uint8_t> bytes) {
+    size_t at = 8;
+    while (at + 8 <= bytes.size()) {
+        if (std::equal(bytes.begin() + at + 4, bytes.begin() + at + 8, "IDAT")) return true;
+        const uint32_t length = BigEndian(bytes, at, 4);
+        if (at + 12 > bytes.size() || length > bytes.size() - at - 12) return false;
+        at += 12 + length;
+    }
+    return true;  // cut short before the image data: the decoder fails on its own
+}
+
 bool WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) return false;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -151,6 +166,7 @@ Image DecodeImage(std::span<const uint8_t> bytes, int64_t max_pixels) {
     if (!declared || declared->cx <= 0 || declared->cy <= 0 ||
         int64_t{declared->cx} * declared->cy > max_pixels)
         return {};
+    if (bytes[0] == 0x89 && !PngChunksBeforeImageDataFit(bytes)) return {};
     Image image;
     try {
         image = codec->Decode(bytes);

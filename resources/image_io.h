@@ -29,7 +29,8 @@ std::optional<gfx::Size> DeclaredImageSize(std::span<const uint8_t> bytes);
 bool IsWholeImageFile(std::span<const uint8_t> bytes);
 
 // Decodes PNG or JPEG bytes; a null image without a codec, for bytes it cannot decode, for a
-// picture whose declared size is unknown or has more than `max_pixels` pixels (refused before
+// picture whose declared size is unknown or has more than `max_pixels` pixels, for a PNG with a
+// chunk before its image data that claims more bytes than the file holds (both refused before
 // decoding), or when memory runs out.
 gfx::Image DecodeImage(std::span<const uint8_t> bytes, int64_t max_pixels = kMaxPicturePixels);
 

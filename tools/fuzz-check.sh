@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (preset "fuzz", clang) and runs each one briefly from its seed
 # corpus in fuzz/corpus/: a crash, a sanitizer report, a broken property, a timeout or running out
-# of memory fails the target. Usage: tools/fuzz-check.sh [SECONDS_PER_TARGET] (default 6).
+# of memory fails the target, and so does asking for more than 256 MB at once (nothing of ours needs
+# that much in one piece; the sanitizer's quarantine would otherwise hide such requests until
+# resident memory ran out). Usage: tools/fuzz-check.sh [SECONDS_PER_TARGET] (default 6).
 # New inputs the runs find go to a temporary folder, never into the repository's corpus.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +25,7 @@ for t in "${targets[@]}"; do
   log=$work/$t.log
   status=0
   # The outer timeout only catches a target that hangs outside libFuzzer's own limits.
-  timeout $((seconds + 60)) "build/fuzz/fuzz/${t}_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 \
+  timeout $((seconds + 60)) "build/fuzz/fuzz/${t}_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=256 \
     -timeout=10 -print_final_stats=1 -artifact_prefix="$work/$t-" "$work/$t" "fuzz/corpus/$t" >"$log" 2>&1 ||
     status=$?
   final=$(grep -E '^#[0-9]+.*DONE' "$log" | tail -1)

@@ -70,6 +70,63 @@ TEST_F(CodecTest, RefusesWhatIsNoPicture) {
     EXPECT_TRUE(codec.EncodePng(Image()).empty());
 }
 
+// A PNG chunk before the image data is given memory by its declared length before it is read: one
+// claiming more than the file holds is refused before the codec sees the file (a 200-byte file
+// once made the decoder ask for 1.6 GB). Chunks after the image data are never read.
+TEST_F(CodecTest, PngChunksClaimingMoreThanTheFileAreRefusedBeforeDecoding) {
+    struct CountingCodec final : platform::ImageCodec {
+        platform::ImageCodec* real = nullptr;
+        int decodes = 0;
+        Image Decode(std::span<const uint8_t> bytes) override {
+            ++decodes;
+            return real->Decode(bytes);
+        }
+        std::vector<uint8_t> EncodePng(const Image& image) override { return real->EncodePng(image); }
+        std::vector<uint8_t> EncodeJpeg(const Image& image, int q) override { return real->EncodeJpeg(image, q); }
+    } counting;
+    counting.real = &codec;
+    platform::Services with_counting = platform::Current();
+    with_counting.codec = &counting;
+    platform::ScopedRun scope(with_counting);
+
+    const std::vector<uint8_t> png = codec.EncodePng(Image(16, 16, std::vector<Pixel>(256, 0xFF336699u)));
+    // A tEXt chunk inserted at `at`, declaring `length` bytes while holding 13.
+    const auto with_text = [&](size_t at, uint32_t length) {
+        const std::string text = std::string("Comment\0", 8) + "hello";
+        std::vector<uint8_t> chunk(12 + text.size());
+        test::PutBigEndian(chunk, 0, static_cast<uint32_t>(text.size()), 4);
+        std::copy_n("tEXt", 4, chunk.begin() + 4);
+        std::copy(text.begin(), text.end(), chunk.begin() + 8);
+        test::PutBigEndian(chunk, 8 + text.size(), test::Crc32(&chunk[4], 4 + text.size()), 4);
+        test::PutBigEndian(chunk, 0, length, 4);
+        std::vector<uint8_t> out = png;
+        out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), chunk.begin(), chunk.end());
+        return out;
+    };
+    const size_t after_header = 33, before_end = png.size() - 12;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool decoded;
+        int decodes;
+    };
+    const std::vector<Case> cases = {
+        {"text chunk of its true length", with_text(after_header, 13), true, 1},
+        {"text chunk claiming 1.5 GB", with_text(after_header, 0x60000000u), false, 0},
+        // The file holds png.size() + 25 bytes; the chunk's data starts 41 bytes in and its CRC
+        // takes 4 more.
+        {"text chunk claiming the rest of the file", with_text(after_header, static_cast<uint32_t>(png.size()) - 20), false, 1},
+        {"text chunk claiming one byte past the file", with_text(after_header, static_cast<uint32_t>(png.size()) - 19), false, 0},
+        {"text chunk claiming 1.5 GB after the image data", with_text(before_end, 0x60000000u), true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        counting.decodes = 0;
+        EXPECT_EQ(!DecodeImage(c.bytes).IsNull(), c.decoded);
+        EXPECT_EQ(counting.decodes, c.decodes);
+    }
+}
+
 TEST_F(CodecTest, FilesThroughTheCoreHelpers) {
     test::TempFolder temp;
     const auto& dir = temp.path();
