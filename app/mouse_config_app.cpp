@@ -2,6 +2,7 @@
 #include "app/mouse_config_app.h"
 
 #include "app/mouse_config_dlg.h"
+#include "content/main_controls.h"
 #include "platform/desktop.h"
 #include "platform/platform.h"
 #include "resources/language.h"
@@ -18,6 +19,9 @@ int CMouseConfigApp::Run(const std::string& command_line) {
     // Ask a running copy to show itself; whether this copy goes on is decided by the lock.
     desktop->PostToWindowOfClass(kMainWindowClass, WM_SHOW_MAIN);
     if (desktop->CreateNamedLock(kSingleCopyLock) == platform::LockResult::AlreadyExists) return 0;
+    // The first frame's large sheets are decoded on a helper while the languages are read and the
+    // window is built.
+    DecodeSkinSheetsAhead(content::kFirstFrameSheets);
 
     SetLanguageIniPath(ModuleLanguageIniPath());
     InitLanguage();

@@ -19,7 +19,8 @@ public:
     // Decodes the bytes of a PNG or JPEG file (recognised by content, not by name) into a
     // premultiplied image; a null image when the bytes are no picture this codec can decode, when
     // the picture is larger than kMaxPictureSide on a side (refused from its header, before any
-    // pixel memory is taken) or when memory runs out.
+    // pixel memory is taken) or when memory runs out. Safe to call from any thread, also while
+    // another thread decodes (the skin decodes sheets ahead on a helper thread).
     virtual gfx::Image Decode(std::span<const uint8_t> bytes) = 0;
     // PNG file bytes of the image (8-bit RGBA, straight alpha); empty on failure or a null image.
     virtual std::vector<uint8_t> EncodePng(const gfx::Image& image) = 0;

@@ -158,7 +158,10 @@ std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {
 }
 
 Image DecodeImage(std::span<const uint8_t> bytes, int64_t max_pixels) {
-    platform::ImageCodec* codec = platform::Current().codec;
+    return DecodeImage(platform::Current().codec, bytes, max_pixels);
+}
+
+Image DecodeImage(platform::ImageCodec* codec, std::span<const uint8_t> bytes, int64_t max_pixels) {
     if (!codec || bytes.empty()) return {};
     max_pixels = std::min(max_pixels, kMaxPicturePixels);
     // The size is checked from the header before the codec takes any memory for pixels.

@@ -12,6 +12,10 @@
 
 namespace mivo {
 
+namespace platform {
+class ImageCodec;
+}
+
 // The whole content of a file; empty when it cannot be read (or is empty).
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
 
@@ -33,6 +37,8 @@ bool IsWholeImageFile(std::span<const uint8_t> bytes);
 // chunk before its image data that claims more bytes than the file holds (both refused before
 // decoding), or when memory runs out.
 gfx::Image DecodeImage(std::span<const uint8_t> bytes, int64_t max_pixels = kMaxPicturePixels);
+// The same with the given codec instead of the run's: for a helper thread, which has no run.
+gfx::Image DecodeImage(platform::ImageCodec* codec, std::span<const uint8_t> bytes, int64_t max_pixels);
 
 // Loads a PNG or JPEG file (read whole into memory first); a null image on any failure.
 gfx::Image LoadPng(const std::filesystem::path& path);

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
-#include <string>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <thread>
 
 #include "resources/image_io.h"
 #include "platform/image_codec.h"
@@ -137,6 +140,9 @@ constexpr int64_t kSheetMaxPixels =
 
 class SheetSource;
 
+// A sheet decoded ahead from the same bytes, if any (see DecodeAhead).
+std::optional<gfx::Image> TakeDecodedAhead(const std::filesystem::path& file, std::span<const uint8_t> bytes);
+
 // A cut not made yet: its pixels come from the sheet when the first cut of the sheet is drawn.
 struct PendingCut final : gfx::PixelSource {
     std::shared_ptr<SheetSource> sheet;
@@ -161,7 +167,8 @@ public:
 
     void Decode(bool keep) {
         if (failed_ || decoded_) return;  // a kept sheet makes its cuts at once, when they are asked for
-        gfx::Image image = DecodeImage(bytes_, kSheetMaxPixels);
+        std::optional<gfx::Image> ahead = TakeDecodedAhead(path_, bytes_);
+        gfx::Image image = ahead ? std::move(*ahead) : DecodeImage(bytes_, kSheetMaxPixels);
         failed_ = image.IsNull();
         // A file that passed its checks yet does not decode: its cuts stay transparent.
         if (failed_) platform::Report("skin.sheet-missing", path_.string());
@@ -208,6 +215,87 @@ std::vector<gfx::Pixel> PendingCut::Make(bool last_user) {
     return last_user ? std::move(pixels) : pixels;
 }
 
+// Sheets decoded ahead on a helper thread while the window is being built. The helper reads each
+// file itself and only decodes: whatever a sheet's file holds is still read, checked and reported
+// where it always is, and a decoded sheet is used only when the file read then holds the same
+// bytes. A sheet the helper has not started when it is wanted is decoded where it is wanted.
+class DecodeAhead {
+public:
+    ~DecodeAhead() {
+        if (worker_.joinable()) worker_.join();
+    }
+
+    // Starts the helper once per run; later calls do nothing.
+    void Start(std::vector<std::filesystem::path> files, platform::ImageCodec* codec) {
+        if (started_ || !codec || files.empty()) return;
+        started_ = true;
+        jobs_.resize(files.size());
+        for (size_t i = 0; i < files.size(); ++i) jobs_[i].file = std::move(files[i]);
+        worker_ = std::thread([this, codec] { Run(codec); });
+    }
+
+    // Until the helper has been through every sheet it was given.
+    void Finish() {
+        if (worker_.joinable()) worker_.join();
+    }
+
+    // The sheet decoded from `bytes`, read from `file`: taken from the helper (waiting while it is
+    // decoding that sheet), or nothing, to be decoded here.
+    std::optional<gfx::Image> Take(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
+        std::unique_lock lock(mutex_);
+        for (Job& job : jobs_) {
+            if (job.file != file || job.state == State::kTaken) continue;
+            if (job.state == State::kWaiting) {  // not started: the helper leaves it
+                job.state = State::kTaken;
+                return std::nullopt;
+            }
+            done_.wait(lock, [&] { return job.state == State::kDone; });
+            job.state = State::kTaken;
+            std::optional<gfx::Image> image;
+            if (!job.image.IsNull() && std::equal(bytes.begin(), bytes.end(), job.bytes.begin(), job.bytes.end()))
+                image = std::move(job.image);
+            job.image = {};
+            std::vector<uint8_t>().swap(job.bytes);
+            return image;
+        }
+        return std::nullopt;
+    }
+
+private:
+    enum class State { kWaiting, kRunning, kDone, kTaken };
+    struct Job {
+        std::filesystem::path file;
+        State state = State::kWaiting;
+        std::vector<uint8_t> bytes;
+        gfx::Image image;
+    };
+
+    void Run(platform::ImageCodec* codec) {
+        for (Job& job : jobs_) {
+            {
+                std::lock_guard lock(mutex_);
+                if (job.state != State::kWaiting) continue;
+                job.state = State::kRunning;
+            }
+            std::vector<uint8_t> bytes = ReadFileBytes(job.file);
+            gfx::Image image = DecodeImage(codec, bytes, kSheetMaxPixels);
+            {
+                std::lock_guard lock(mutex_);
+                job.bytes = std::move(bytes);
+                job.image = std::move(image);
+                job.state = State::kDone;
+            }
+            done_.notify_all();
+        }
+    }
+
+    bool started_ = false;
+    std::mutex mutex_;
+    std::condition_variable done_;
+    std::vector<Job> jobs_;  // fixed once the helper starts
+    std::thread worker_;     // last: started once everything above exists
+};
+
 // The sheet cache of a run: each sheet is opened when the first picture is cut from it; a sheet
 // that fails to open stays missing for the rest of the run; a sheet whose every rectangle has been
 // cut is let go (a later cut opens it again).
@@ -216,9 +304,23 @@ struct SheetCache {
     std::array<State, kSheetFiles.size()> state{};
     std::array<std::shared_ptr<SheetSource>, kSheetFiles.size()> sheets;
     std::array<std::bitset<kLastNumber + 1>, kSheetFiles.size()> cut;
+    DecodeAhead ahead;  // last: its helper is joined before the sheets go
 };
 
 SheetCache& Cache() { return platform::CurrentRun().State<SheetCache>(); }
+
+std::optional<gfx::Image> TakeDecodedAhead(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
+    return Cache().ahead.Take(file, bytes);
+}
+
+// The sheet of picture `number` in `state`, or -1.
+int SheetOf(int number, int state) {
+    if (number < 0 || number > kLastNumber) return -1;
+    const Row& row = kTable[static_cast<size_t>(number)];
+    if (row.sheet < 0) return -1;
+    if (!row.family) return row.sheet;
+    return state >= 0 && state <= 2 ? row.sheet + state : -1;
+}
 
 // The sheet, opened now when it was not; null when it is missing.
 SheetSource* OpenSheet(size_t sheet) {
@@ -314,6 +416,19 @@ std::vector<gfx::ImagePtr> LoadImageFiles(std::span<const std::filesystem::path>
     }
     return images;
 }
+
+void DecodeSkinSheetsAhead(std::span<const SkinPicture> pictures) {
+    std::vector<std::filesystem::path> files;
+    for (const SkinPicture& picture : pictures) {
+        const int sheet = SheetOf(picture.number, picture.state);
+        if (sheet < 0) continue;
+        std::filesystem::path file = GetModuleDir() / "UIPIC" / kSheetFiles[static_cast<size_t>(sheet)];
+        if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(std::move(file));
+    }
+    Cache().ahead.Start(std::move(files), platform::Current().codec);
+}
+
+void FinishDecodingSkinSheetsAhead() { Cache().ahead.Finish(); }
 
 gfx::ImagePtr GetSkinImage(int number, int state) {
     if (number < 0 || number > kLastNumber) return nullptr;

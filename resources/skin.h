@@ -41,4 +41,19 @@ std::vector<gfx::ImagePtr> LoadImageFiles(std::span<const std::filesystem::path>
 // A sheet that fails to load stays missing for the rest of the run.
 gfx::ImagePtr GetSkinImage(int number, int state);
 
+// A skin picture: image `number` in `state`, as GetSkinImage takes them.
+struct SkinPicture {
+    int number = 0;
+    int state = 0;
+};
+
+// Starts decoding the sheets these pictures are cut from on a helper thread of the run (once per
+// run), so that a window's first frame finds them decoded while its controls were being built.
+// Nothing else changes: each sheet is still read, checked and reported by GetSkinImage and the
+// drawing as described above, and a sheet decoded ahead is used only when its file still holds
+// the same bytes then; one the helper has not started yet is decoded where it is wanted.
+void DecodeSkinSheetsAhead(std::span<const SkinPicture> pictures);
+// Waits until the helper has decoded every sheet it was given that was not wanted first.
+void FinishDecodingSkinSheetsAhead();
+
 }  // namespace mivo

@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "support/graphics_env.h"
@@ -201,12 +202,16 @@ public:
     CountingCodec(platform::ImageCodec& inner, const std::filesystem::path& uipic) : inner_(inner) {
         for (const SheetFile& s : kSheets) files_[s.name] = ReadFileBytes(uipic / s.name);
     }
+    // Also called by the helper that decodes sheets ahead.
     gfx::Image Decode(std::span<const uint8_t> bytes) override {
         const std::vector<uint8_t> key(bytes.begin(), bytes.end());
         std::string name = "other";
         for (const auto& [file, content] : files_)
             if (content == key) name = file;
-        ++decodes[name];
+        {
+            std::lock_guard lock(mutex_);
+            ++decodes[name];
+        }
         return inner_.Decode(bytes);
     }
     std::vector<uint8_t> EncodePng(const gfx::Image& image) override { return inner_.EncodePng(image); }
@@ -221,6 +226,7 @@ public:
 private:
     platform::ImageCodec& inner_;
     std::map<std::string, std::vector<uint8_t>> files_;
+    std::mutex mutex_;
 };
 
 // A run of its own (a fresh sheet cache) whose codec counts.
@@ -319,6 +325,46 @@ TEST_F(SkinTest, ASheetWhoseEveryRectangleWasCutIsLetGo) {
     ASSERT_TRUE(again);
     EXPECT_EQ(*again, Expected("DriverReset_over.png", 73, 200, 56, 25));
     EXPECT_EQ(run.counting.decodes["DriverReset_over.png"], 2);
+}
+
+// Sheets decoded ahead on the helper are the ones drawn later: the same pictures, each sheet
+// decoded once; a sheet the helper was not given is decoded when drawn, as always.
+TEST_F(SkinTest, SheetsDecodedAheadAreTheOnesDrawnLater) {
+    CountedRun run(temp.path() / "UIPIC");
+    const SkinPicture ahead[] = {{4, 2}, {11, 0}, {23, 0}, {2, 2}};  // the last one's sheet twice
+    DecodeSkinSheetsAhead(ahead);
+    FinishDecodingSkinSheetsAhead();
+    EXPECT_EQ(run.counting.decodes, (std::map<std::string, int>{
+                                        {"MainWindow_down.png", 1}, {"MainControl_normal.png", 1}, {"MainControl_down.png", 1}}));
+    gfx::ImagePtr tab = GetSkinImage(4, 2), page = GetSkinImage(11, 0), marker = GetSkinImage(23, 0);
+    gfx::ImagePtr selector = GetSkinImage(17, 2), over = GetSkinImage(17, 1);
+    ASSERT_TRUE(tab && page && marker && selector && over);
+    EXPECT_EQ(*tab, Expected("MainWindow_down.png", 4, 86, 162, 34));
+    EXPECT_EQ(*page, Expected("MainControl_normal.png", 4, 115, 790, 330));
+    EXPECT_EQ(*marker, Expected("MainControl_down.png", 28, 193, 28, 18));
+    EXPECT_EQ(*selector, Expected("MainControl_down.png", 416, 179, 22, 19));
+    EXPECT_EQ(*over, Expected("MainControl_over.png", 416, 179, 22, 19));
+    EXPECT_EQ(run.counting.decodes, (std::map<std::string, int>{{"MainWindow_down.png", 1},
+                                                                {"MainControl_normal.png", 1},
+                                                                {"MainControl_down.png", 1},
+                                                                {"MainControl_over.png", 1}}));
+}
+
+// A sheet file replaced after the helper decoded it: the pictures come from the file as it is when
+// they are cut, decoded again; a sheet missing by then is missing.
+TEST_F(SkinTest, ASheetChangedAfterItWasDecodedAheadIsDecodedAgain) {
+    CountedRun run(temp.path() / "UIPIC");
+    const SkinPicture ahead[] = {{11, 0}, {4, 2}};
+    DecodeSkinSheetsAhead(ahead);
+    FinishDecodingSkinSheetsAhead();
+    const Image replaced = Sheet(40, 800, 450);
+    ASSERT_TRUE(SavePng(replaced, Uipic("MainControl_normal.png")));
+    std::filesystem::remove(Uipic("MainWindow_down.png"));
+    gfx::ImagePtr page = GetSkinImage(11, 0);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(*page, replaced.Cut({4, 115, 794, 445}));
+    EXPECT_EQ(GetSkinImage(4, 2), nullptr);
+    EXPECT_EQ(run.counting.decodes["other"], 1);  // the new file
 }
 
 TEST_F(SkinTest, ASheetCutShortIsMissingBeforeAnythingIsDrawn) {
