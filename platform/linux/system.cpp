@@ -2,6 +2,10 @@
 // X11 desktop for programs with windows, and without it, so that the others need no libX11.
 #include "platform/system.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <functional>
 #include <memory>
 #include <utility>
@@ -52,6 +56,13 @@ public:
 }  // namespace
 
 std::unique_ptr<System> OpenSystem(const SystemRequest& request, std::string& error) {
+#ifdef __GLIBC__
+    // Decoded sheets, cut pictures and frames (100 KB to 1.6 MB each) come from mmap and go back
+    // to the system when freed. By default glibc raises this bound to the largest block freed so
+    // far, so that after the first sheet every later one came from the heap, and a sheet decoded
+    // on a page switch stayed resident after it was cut (1.5 MB of the peak of a run).
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     auto system = std::make_unique<LinuxSystem>();
     Services& s = system->view;
     s.clock = &system->clock;
