@@ -13,6 +13,16 @@ namespace mivo::platform {
 // pixels (64 MB), where a file's header could otherwise claim 4 G pixels from a few bytes.
 inline constexpr int kMaxPictureSide = 4096;
 
+// Takes a decoded picture a row at a time (ImageCodec::DecodeRows).
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    // The picture's size, before any row; false refuses the picture and stops the decode.
+    virtual bool Begin(int width, int height) = 0;
+    // Row y of premultiplied pixels (width of them); rows come in order, 0 to height - 1.
+    virtual void Row(int y, std::span<const gfx::Pixel> pixels) = 0;
+};
+
 class ImageCodec {
 public:
     virtual ~ImageCodec() = default;
@@ -22,6 +32,16 @@ public:
     // pixel memory is taken) or when memory runs out. Safe to call from any thread, also while
     // another thread decodes (the skin decodes sheets ahead on a helper thread).
     virtual gfx::Image Decode(std::span<const uint8_t> bytes) = 0;
+    // Decodes like Decode and hands the picture to `sink` row by row, without holding it whole
+    // where the format allows (a caller that only cuts parts of it then never holds it whole);
+    // true when every row was handed over. By default the whole picture is decoded first.
+    virtual bool DecodeRows(std::span<const uint8_t> bytes, RowSink& sink) {
+        const gfx::Image image = Decode(bytes);
+        if (image.IsNull() || !sink.Begin(image.Width(), image.Height())) return false;
+        for (int y = 0; y < image.Height(); ++y)
+            sink.Row(y, std::span<const gfx::Pixel>(image.Row(y), static_cast<size_t>(image.Width())));
+        return true;
+    }
     // PNG file bytes of the image (8-bit RGBA, straight alpha); empty on failure or a null image.
     virtual std::vector<uint8_t> EncodePng(const gfx::Image& image) = 0;
     // JPEG file bytes (alpha dropped after compositing over black); empty on failure or a null image.

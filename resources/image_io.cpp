@@ -161,15 +161,57 @@ Image DecodeImage(std::span<const uint8_t> bytes, int64_t max_pixels) {
     return DecodeImage(platform::Current().codec, bytes, max_pixels);
 }
 
-Image DecodeImage(platform::ImageCodec* codec, std::span<const uint8_t> bytes, int64_t max_pixels) {
-    if (!codec || bytes.empty()) return {};
+namespace {
+
+// The size a decodable picture declares, when it is within `max_pixels`: the checks both decodes
+// make before the codec sees the bytes.
+std::optional<Size> CheckedSize(std::span<const uint8_t> bytes, int64_t max_pixels) {
+    if (bytes.empty()) return std::nullopt;
     max_pixels = std::min(max_pixels, kMaxPicturePixels);
     // The size is checked from the header before the codec takes any memory for pixels.
     const std::optional<Size> declared = DeclaredImageSize(bytes);
-    if (!declared || declared->cx <= 0 || declared->cy <= 0 ||
-        int64_t{declared->cx} * declared->cy > max_pixels)
-        return {};
-    if (bytes[0] == 0x89 && !PngChunksBeforeImageDataFit(bytes)) return {};
+    if (!declared || declared->cx <= 0 || declared->cy <= 0 || int64_t{declared->cx} * declared->cy > max_pixels)
+        return std::nullopt;
+    if (bytes[0] == 0x89 && !PngChunksBeforeImageDataFit(bytes)) return std::nullopt;
+    return declared;
+}
+
+// Passes rows on to `sink` once the codec has read the size that was checked.
+class CheckedSink final : public platform::RowSink {
+public:
+    CheckedSink(Size declared, platform::RowSink& sink) : declared_(declared), sink_(sink) {}
+    bool Begin(int width, int height) override {
+        if (width != declared_.cx || height != declared_.cy) return false;
+        try {
+            return sink_.Begin(width, height);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
+    void Row(int y, std::span<const gfx::Pixel> pixels) override { sink_.Row(y, pixels); }
+
+private:
+    Size declared_;
+    platform::RowSink& sink_;
+};
+
+}  // namespace
+
+bool DecodeImageRows(std::span<const uint8_t> bytes, int64_t max_pixels, platform::RowSink& sink) {
+    platform::ImageCodec* codec = platform::Current().codec;
+    const std::optional<Size> declared = CheckedSize(bytes, max_pixels);
+    if (!codec || !declared) return false;
+    CheckedSink checked(*declared, sink);
+    try {
+        return codec->DecodeRows(bytes, checked);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+Image DecodeImage(platform::ImageCodec* codec, std::span<const uint8_t> bytes, int64_t max_pixels) {
+    const std::optional<Size> declared = CheckedSize(bytes, max_pixels);
+    if (!codec || !declared) return {};
     Image image;
     try {
         image = codec->Decode(bytes);

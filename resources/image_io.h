@@ -14,6 +14,7 @@ namespace mivo {
 
 namespace platform {
 class ImageCodec;
+class RowSink;
 }
 
 // The whole content of a file; empty when it cannot be read (or is empty).
@@ -39,6 +40,9 @@ bool IsWholeImageFile(std::span<const uint8_t> bytes);
 gfx::Image DecodeImage(std::span<const uint8_t> bytes, int64_t max_pixels = kMaxPicturePixels);
 // The same with the given codec instead of the run's: for a helper thread, which has no run.
 gfx::Image DecodeImage(platform::ImageCodec* codec, std::span<const uint8_t> bytes, int64_t max_pixels);
+// DecodeImage's checks, then the picture row by row into `sink` (ImageCodec::DecodeRows): true when
+// every row was handed over. A sink may see some rows of a picture that then fails.
+bool DecodeImageRows(std::span<const uint8_t> bytes, int64_t max_pixels, platform::RowSink& sink);
 
 // Loads a PNG or JPEG file (read whole into memory first); a null image on any failure.
 gfx::Image LoadPng(const std::filesystem::path& path);

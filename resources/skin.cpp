@@ -152,10 +152,34 @@ struct PendingCut final : gfx::PixelSource {
     std::vector<gfx::Pixel> Make(bool last_user) override;
 };
 
+// Fills the pending cuts of a sheet from its rows as they are decoded.
+struct CutSink final : platform::RowSink {
+    explicit CutSink(std::vector<std::shared_ptr<PendingCut>> c) : cuts(std::move(c)) {}
+    bool Begin(int width, int height) override {
+        for (const std::shared_ptr<PendingCut>& cut : cuts) {
+            const gfx::Rect& a = cut->area;
+            if (a.left < 0 || a.top < 0 || a.right > width || a.bottom > height) return false;
+        }
+        for (const std::shared_ptr<PendingCut>& cut : cuts)
+            cut->pixels.assign(static_cast<size_t>(cut->area.Width()) * cut->area.Height(), 0u);
+        return true;
+    }
+    void Row(int y, std::span<const gfx::Pixel> row) override {
+        for (const std::shared_ptr<PendingCut>& cut : cuts) {
+            const gfx::Rect& a = cut->area;
+            if (y < a.top || y >= a.bottom) continue;
+            std::copy(row.begin() + a.left, row.begin() + a.right,
+                      cut->pixels.begin() + static_cast<std::ptrdiff_t>(y - a.top) * a.Width());
+        }
+    }
+    std::vector<std::shared_ptr<PendingCut>> cuts;
+};
+
 // One sheet file, read and checked when the first picture is cut from it, and decoded when a whole
-// copy is asked for or the first pending cut is drawn. Decoding makes every pending cut at once. The decoded sheet is kept for the cuts to come only after a whole copy (a window's
-// background, cut while the window's controls are being cut) and while the cache holds the sheet;
-// a sheet decoded for drawing is let go at once, as its window has been built by then.
+// copy is asked for or the first pending cut is drawn. Decoding makes every pending cut at once. The
+// decoded sheet is kept for the cuts to come only after a whole copy (a window's background, cut
+// while the window's controls are being cut) and while the cache holds the sheet; a sheet decoded
+// for drawing is never held whole: its cuts are filled from its rows as they are decoded.
 class SheetSource {
 public:
     SheetSource(std::filesystem::path path, std::vector<uint8_t> bytes, gfx::Size size)
@@ -167,19 +191,32 @@ public:
 
     void Decode(bool keep) {
         if (failed_ || decoded_) return;  // a kept sheet makes its cuts at once, when they are asked for
-        std::optional<gfx::Image> ahead = TakeDecodedAhead(path_, bytes_);
-        gfx::Image image = ahead ? std::move(*ahead) : DecodeImage(bytes_, kSheetMaxPixels);
-        failed_ = image.IsNull();
-        // A file that passed its checks yet does not decode: its cuts stay transparent.
-        if (failed_) platform::Report("skin.sheet-missing", path_.string());
+        std::vector<std::shared_ptr<PendingCut>> cuts;
         for (const std::weak_ptr<PendingCut>& weak : pending_) {
-            if (const std::shared_ptr<PendingCut> cut = weak.lock()) {
-                if (!failed_) cut->pixels = image.Cut(cut->area).ReleasePixels();
-                cut->made = true;
-            }
+            if (std::shared_ptr<PendingCut> cut = weak.lock()) cuts.push_back(std::move(cut));
         }
         pending_.clear();
-        if (keep && in_cache_ && !failed_) decoded_ = std::move(image);
+        std::optional<gfx::Image> ahead = TakeDecodedAhead(path_, bytes_);
+        const bool kept = keep && in_cache_;
+        if (!ahead && !kept) {
+            // Only cuts are wanted: they are filled as the rows come, and the sheet is never whole.
+            CutSink sink(std::move(cuts));
+            failed_ = !DecodeImageRows(bytes_, kSheetMaxPixels, sink);
+            cuts = std::move(sink.cuts);
+        } else {
+            gfx::Image image = ahead ? std::move(*ahead) : DecodeImage(bytes_, kSheetMaxPixels);
+            failed_ = image.IsNull();
+            if (!failed_) {
+                for (const std::shared_ptr<PendingCut>& cut : cuts) cut->pixels = image.Cut(cut->area).ReleasePixels();
+            }
+            if (kept && !failed_) decoded_ = std::move(image);
+        }
+        // A file that passed its checks yet does not decode: its cuts stay transparent.
+        if (failed_) platform::Report("skin.sheet-missing", path_.string());
+        for (const std::shared_ptr<PendingCut>& cut : cuts) {
+            if (failed_) std::vector<gfx::Pixel>().swap(cut->pixels);
+            cut->made = true;
+        }
         // The file is kept for cuts still to come while the cache holds the sheet.
         if (failed_ || !in_cache_) std::vector<uint8_t>().swap(bytes_);
     }

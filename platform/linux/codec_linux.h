@@ -7,6 +7,7 @@ namespace mivo::platform::linux_backend {
 class LinuxImageCodec final : public ImageCodec {
 public:
     gfx::Image Decode(std::span<const uint8_t> bytes) override;
+    bool DecodeRows(std::span<const uint8_t> bytes, RowSink& sink) override;
     std::vector<uint8_t> EncodePng(const gfx::Image& image) override;
     std::vector<uint8_t> EncodeJpeg(const gfx::Image& image, int quality) override;
 };

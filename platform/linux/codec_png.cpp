@@ -23,51 +23,82 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
     r->pos += count;
 }
 
-// Decodes into `pixels` (resized here); false on any error. libpng reports errors by longjmp, so
-// no C++ object with a destructor is created between setjmp and the libpng calls.
-bool DecodePngInto(std::span<const uint8_t> bytes, std::vector<gfx::Pixel>& pixels, int& w, int& h) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+// Creates the read structures with our limits; false when libpng cannot.
+bool CreateReader(png_structp& png, png_infop& info) {
+    png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return false;
-    png_infop info = png_create_info_struct(png);
+    info = png_create_info_struct(png);
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
         return false;
     }
+    return true;
+}
+
+// After png_read_info (inside the caller's setjmp region): the limits and the transforms that give
+// 8-bit B, G, R, A bytes for every format; the picture's width and height, or false when a side is
+// out of bounds.
+bool SetUpRead(png_structp png, png_infop info, int& w, int& h) {
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    if (width == 0 || height == 0 || width > static_cast<png_uint_32>(kMaxPictureSide) ||
+        height > static_cast<png_uint_32>(kMaxPictureSide))
+        return false;
+    const int type = png_get_color_type(png, info);
+    png_set_strip_16(png);
+    png_set_packing(png);
+    if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (type == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    w = static_cast<int>(width);
+    h = static_cast<int>(height);
+    return true;
+}
+
+void SetLimits(png_structp png, MemoryReader& reader) {
+    png_set_read_fn(png, &reader, ReadFromMemory);
+    // libpng's own limits: the header is refused past the side bound, and ancillary chunks
+    // (compressed text, colour profiles) cannot make it allocate more than a little.
+    png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
+    png_set_chunk_cache_max(png, 128);
+    png_set_chunk_malloc_max(png, 1u << 20);
+#ifdef PNG_IGNORE_ADLER32
+    // The data is checked by the CRC of every chunk; the zlib checksum adds nothing but time.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+}
+
+// Words holding B, G, R, A bytes to premultiplied 0xAARRGGBB, read bytewise to stay independent of
+// byte order (opaque and clear pixels, the common case, need no arithmetic).
+void Premultiply(std::span<gfx::Pixel> words) {
+    for (gfx::Pixel& word : words) {
+        const auto* p = reinterpret_cast<const uint8_t*>(&word);
+        const uint32_t argb = static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[2]) << 16 |
+                              static_cast<uint32_t>(p[1]) << 8 | p[0];
+        const uint32_t a = argb >> 24;
+        word = a == 255 ? argb : a == 0 ? 0 : gfx::Premultiply(argb);
+    }
+}
+
+// Decodes into `pixels` (resized here); false on any error. libpng reports errors by longjmp, so
+// no C++ object with a destructor is created between setjmp and the libpng calls.
+bool DecodePngInto(std::span<const uint8_t> bytes, std::vector<gfx::Pixel>& pixels, int& w, int& h) {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    if (!CreateReader(png, info)) return false;
     MemoryReader reader{bytes.data(), bytes.size(), 0};
     // Declared before setjmp: objects whose address escapes stay valid across the error jump.
     std::vector<png_bytep> rows;
     volatile bool ok = false;
     if (setjmp(png_jmpbuf(png)) == 0) {
-        png_set_read_fn(png, &reader, ReadFromMemory);
-        // libpng's own limits: the header is refused past the side bound, and ancillary chunks
-        // (compressed text, colour profiles) cannot make it allocate more than a little.
-        png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
-        png_set_chunk_cache_max(png, 128);
-        png_set_chunk_malloc_max(png, 1u << 20);
-#ifdef PNG_IGNORE_ADLER32
-        // The data is checked by the CRC of every chunk; the zlib checksum adds nothing but time.
-        png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
-#endif
+        SetLimits(png, reader);
         png_read_info(png, info);
-        const png_uint_32 width = png_get_image_width(png, info);
-        const png_uint_32 height = png_get_image_height(png, info);
-        if (width > 0 && height > 0 && width <= static_cast<png_uint_32>(kMaxPictureSide) &&
-            height <= static_cast<png_uint_32>(kMaxPictureSide)) {
-            const int type = png_get_color_type(png, info);
-            // Normalise every format to 8-bit B, G, R, A bytes: the 0xAARRGGBB word in memory order
-            // on a little-endian machine (the byte order is handled below either way).
-            png_set_strip_16(png);
-            png_set_packing(png);
-            if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
-            if (type == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8) png_set_expand_gray_1_2_4_to_8(png);
-            if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
-            if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
-            png_set_bgr(png);
-            png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+        if (SetUpRead(png, info, w, h)) {
             png_set_interlace_handling(png);
             png_read_update_info(png, info);
-            w = static_cast<int>(width);
-            h = static_cast<int>(height);
             bool allocated = false;
             try {
                 pixels.resize(static_cast<size_t>(w) * h);
@@ -88,21 +119,48 @@ bool DecodePngInto(std::span<const uint8_t> bytes, std::vector<gfx::Pixel>& pixe
     return ok;
 }
 
+// A picture without interlacing, row by row through one row of memory; false on any error or
+// when the sink refuses the size.
+bool DecodePngRowsInto(std::span<const uint8_t> bytes, RowSink& sink) {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    if (!CreateReader(png, info)) return false;
+    MemoryReader reader{bytes.data(), bytes.size(), 0};
+    std::vector<gfx::Pixel> line;  // before setjmp, as above
+    volatile bool ok = false;
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        SetLimits(png, reader);
+        png_read_info(png, info);
+        int w = 0, h = 0;
+        if (SetUpRead(png, info, w, h) && png_get_interlace_type(png, info) == PNG_INTERLACE_NONE) {
+            png_read_update_info(png, info);
+            bool allocated = false;
+            try {
+                line.resize(static_cast<size_t>(w));
+                allocated = true;
+            } catch (const std::bad_alloc&) {
+            }
+            if (allocated && sink.Begin(w, h)) {
+                for (int y = 0; y < h; ++y) {
+                    png_read_row(png, reinterpret_cast<png_bytep>(line.data()), nullptr);
+                    Premultiply(line);
+                    sink.Row(y, line);
+                }
+                ok = true;
+            }
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return ok;
+}
+
 }  // namespace
 
 gfx::Image DecodePng(std::span<const uint8_t> bytes) {
     std::vector<gfx::Pixel> px;
     int w = 0, h = 0;
     if (!DecodePngInto(bytes, px, w, h)) return {};
-    // The words hold B, G, R, A bytes; read them bytewise to stay independent of byte order, and
-    // premultiply (opaque and clear pixels, the common case, need no arithmetic).
-    for (gfx::Pixel& word : px) {
-        const auto* p = reinterpret_cast<const uint8_t*>(&word);
-        const uint32_t argb = static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[2]) << 16 |
-                              static_cast<uint32_t>(p[1]) << 8 | p[0];
-        const uint32_t a = argb >> 24;
-        word = a == 255 ? argb : a == 0 ? 0 : gfx::Premultiply(argb);
-    }
+    Premultiply(px);
     return gfx::Image(w, h, std::move(px));
 }
 
@@ -131,8 +189,21 @@ std::vector<uint8_t> LinuxImageCodec::EncodePng(const gfx::Image& image) {
     return out;
 }
 
+namespace {
+
+const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+}  // namespace
+
+bool LinuxImageCodec::DecodeRows(std::span<const uint8_t> bytes, RowSink& sink) {
+    // An interlaced picture's rows come together only at the last pass: it is decoded whole.
+    // (The interlace method is the last byte of the IHDR chunk, which comes first.)
+    if (bytes.size() >= 29 && std::memcmp(bytes.data(), kPng, 8) == 0 && bytes[28] == 0)
+        return DecodePngRowsInto(bytes, sink);
+    return ImageCodec::DecodeRows(bytes, sink);
+}
+
 gfx::Image LinuxImageCodec::Decode(std::span<const uint8_t> bytes) {
-    static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPng, 8) == 0) return DecodePng(bytes);
     if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) return DecodeJpeg(bytes);
     return {};

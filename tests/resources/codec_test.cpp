@@ -167,6 +167,67 @@ TEST_F(CodecTest, PngColourTypesDecodeToPremultipliedArgb) {
     }
 }
 
+// Row by row (what the skin uses for sheets it only cuts from): the same pixels as the whole
+// picture for every PNG colour type, interlaced PNG and JPEG, and the same verdict on a file cut
+// short.
+TEST_F(CodecTest, RowByRowGivesThePixelsOfTheWholePicture) {
+    struct Collect final : platform::RowSink {
+        int width = 0, height = 0, next = 0;
+        std::vector<Pixel> pixels;
+        bool in_order = true;
+        bool Begin(int w, int h) override {
+            width = w;
+            height = h;
+            return true;
+        }
+        void Row(int y, std::span<const Pixel> row) override {
+            in_order = in_order && y == next++ && static_cast<int>(row.size()) == width;
+            pixels.insert(pixels.end(), row.begin(), row.end());
+        }
+    };
+    const auto fixture = [](const char* name) { return ReadFileBytes(std::string(MIVO_TEST_FIXTURES) + "/png/" + name); };
+    Image sheet(97, 61);
+    for (int y = 0; y < sheet.Height(); ++y)
+        for (int x = 0; x < sheet.Width(); ++x) sheet.Set(x, y, gfx::Premultiply(static_cast<uint32_t>(x * 2 + y) << 24 | 0x3366CCu | x << 8));
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } files[] = {
+        {"rgba with every alpha", codec.EncodePng(sheet)},
+        {"gray8", fixture("gray8.png")},
+        {"gray_alpha", fixture("gray_alpha.png")},
+        {"palette_trns", fixture("palette_trns.png")},
+        {"rgba16", fixture("rgba16.png")},
+        {"interlaced rgba", fixture("interlaced_rgba.png")},
+        {"jpeg", codec.EncodeJpeg(sheet, 90)},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.what);
+        const Image whole = DecodeImage(f.bytes);
+        ASSERT_FALSE(whole.IsNull());
+        Collect rows;
+        ASSERT_TRUE(DecodeImageRows(f.bytes, kMaxPicturePixels, rows));
+        EXPECT_TRUE(rows.in_order);
+        EXPECT_EQ(rows.next, whole.Height());
+        EXPECT_EQ(Image(rows.width, rows.height, rows.pixels), whole);
+        // Cut short, a PNG fails either way (a JPEG decoder ends the picture where its data ends).
+        const std::span<const uint8_t> cut = std::span(f.bytes).first(f.bytes.size() * 2 / 3);
+        Collect cut_short;
+        EXPECT_EQ(DecodeImageRows(cut, kMaxPicturePixels, cut_short), !DecodeImage(cut).IsNull());
+        if (f.bytes[0] == 0x89) {
+            EXPECT_TRUE(DecodeImage(cut).IsNull());
+        }
+    }
+    // A sink that refuses the size stops the decode before any row.
+    struct Refuse final : platform::RowSink {
+        int rows = 0;
+        bool Begin(int, int) override { return false; }
+        void Row(int, std::span<const Pixel>) override { ++rows; }
+    } refuse;
+    EXPECT_FALSE(DecodeImageRows(files[0].bytes, kMaxPicturePixels, refuse));
+    EXPECT_EQ(refuse.rows, 0);
+}
+
 // Decoder bombs: small, valid-looking files whose header declares a huge picture (made from a real
 // small file by rewriting the declared size, support/picture_bombs.h).
 TEST_F(CodecTest, BombsDeclaringHugePicturesAreRefusedBeforeAllocating) {
