@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "resources/image_io.h"
@@ -268,7 +269,13 @@ public:
         started_ = true;
         jobs_.resize(files.size());
         for (size_t i = 0; i < files.size(); ++i) jobs_[i].file = std::move(files[i]);
-        worker_ = std::thread([this, codec] { Run(codec); });
+        try {
+            worker_ = std::thread([this, codec] { Run(codec); });
+        } catch (const std::system_error&) {
+            // No thread to be had: every sheet is decoded where it is wanted, as without a helper.
+            std::lock_guard lock(mutex_);
+            for (Job& job : jobs_) job.state = State::kTaken;
+        }
     }
 
     // Until the helper has been through every sheet it was given.

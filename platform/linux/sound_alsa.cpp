@@ -4,6 +4,7 @@
 #include <alsa/asoundlib.h>
 
 #include <cerrno>
+#include <system_error>
 #include <utility>
 
 #include "base/file_io.h"
@@ -99,10 +100,15 @@ private:
 }  // namespace
 
 std::unique_ptr<ThreadedSoundService> OpenAlsaSound(const std::string& device) {
-    return std::make_unique<ThreadedSoundService>(std::make_unique<AlsaSink>(device),
-                                                  [](const std::filesystem::path& path) {
-                                                      return fileio::ReadFileAtMost(path, kMaxWaveBytes).bytes;
-                                                  });
+    try {
+        return std::make_unique<ThreadedSoundService>(std::make_unique<AlsaSink>(device),
+                                                      [](const std::filesystem::path& path) {
+                                                          return fileio::ReadFileAtMost(path, kMaxWaveBytes).bytes;
+                                                      });
+    } catch (const std::system_error&) {
+        // No thread for the sound to be had: the program goes on silent, as without a sound service.
+        return nullptr;
+    }
 }
 
 }  // namespace mivo::platform::linux_backend

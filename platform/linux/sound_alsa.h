@@ -8,7 +8,8 @@
 namespace mivo::platform::linux_backend {
 
 // The PCM device `device` ("default" for the user's output; tests use "null") as a sink of the
-// threaded sound service, which reads the files with a bounded read.
+// threaded sound service, which reads the files with a bounded read; null when no thread can be
+// started for it.
 std::unique_ptr<ThreadedSoundService> OpenAlsaSound(const std::string& device = "default");
 
 }  // namespace mivo::platform::linux_backend

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/graphics_env.h"
+#include "support/memory_bound.h"
 #include "resources/image_io.h"
 #include "resources/paths.h"
 #include "resources/skin.h"
@@ -365,6 +366,24 @@ TEST_F(SkinTest, ASheetChangedAfterItWasDecodedAheadIsDecodedAgain) {
     EXPECT_EQ(*page, replaced.Cut({4, 115, 794, 445}));
     EXPECT_EQ(GetSkinImage(4, 2), nullptr);
     EXPECT_EQ(run.counting.decodes["other"], 1);  // the new file
+}
+
+// Where no thread can be started (here: too little address space left for a thread's stack), the
+// sheets are decoded where they are wanted, with the same pictures.
+TEST_F(SkinTest, WithoutAThreadForTheHelperTheSheetsAreDecodedWhereWanted) {
+    if (test::kAddressSanitizer) GTEST_SKIP() << "the sanitizer reserves more address space than the limit allows";
+    const Image expected = Expected("MainControl_normal.png", 4, 115, 790, 330);
+    EXPECT_TRUE(test::RunsWithinMemory(6u << 20, 20, [&] {
+        test::ThreadsExhausted no_threads;
+        CountedRun run(temp.path() / "UIPIC");
+        const SkinPicture ahead[] = {{11, 0}};
+        DecodeSkinSheetsAhead(ahead);
+        FinishDecodingSkinSheetsAhead();
+        gfx::ImagePtr page = GetSkinImage(11, 0);
+        const bool ok = page && *page == expected && run.counting.decodes["MainControl_normal.png"] == 1;
+        if (!no_threads.Exhausted()) std::fprintf(stderr, "threads could still be started\n");
+        return no_threads.Exhausted() && ok;
+    }));
 }
 
 TEST_F(SkinTest, ASheetCutShortIsMissingBeforeAnythingIsDrawn) {

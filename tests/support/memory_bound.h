@@ -10,10 +10,15 @@
 
 #include <malloc.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace mivo::test {
 
@@ -57,6 +62,43 @@ inline bool RunsWithinMemory(size_t headroom, unsigned seconds, const std::funct
     if (WIFSIGNALED(status)) ADD_FAILURE() << "child ended by signal " << WTERMSIG(status);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+// Starts threads that wait until this object goes, until no more can be started (each thread's
+// stack takes address space: under RunsWithinMemory this comes soon; stacks of ended threads are
+// reused first). While it lives, starting a thread fails.
+class ThreadsExhausted {
+public:
+    ThreadsExhausted() {
+        try {
+            for (int i = 0; i < 4096; ++i) {
+                threads_.emplace_back([this] {
+                    std::unique_lock lock(mutex_);
+                    release_.wait(lock, [this] { return released_; });
+                });
+            }
+        } catch (const std::system_error&) {
+            exhausted_ = true;
+        }
+    }
+    ~ThreadsExhausted() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        release_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    ThreadsExhausted(const ThreadsExhausted&) = delete;
+    ThreadsExhausted& operator=(const ThreadsExhausted&) = delete;
+    bool Exhausted() const { return exhausted_; }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable release_;
+    bool released_ = false;
+    bool exhausted_ = false;
+    std::vector<std::thread> threads_;
+};
 
 // The bytes this process has read through read calls so far (files, pipes, /proc alike); nothing
 // where the kernel does not count them.

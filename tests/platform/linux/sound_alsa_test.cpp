@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "platform/sim/event_log.h"
 #include "platform/sim/sim_clock.h"
+#include "support/memory_bound.h"
 #include "support/scratch_dir.h"
 
 namespace mivo::platform::linux_backend {
@@ -74,6 +75,17 @@ TEST_F(AlsaSoundTest, NoDeviceMeansNoSoundAndOneLogLine) {
     EXPECT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines("sound.no-device").size(), 1u);
     EXPECT_EQ(sound->Interrupted(), 0);
+}
+
+// No thread for the sound (too little address space left for a thread's stack): no sound service,
+// and the program goes on.
+TEST_F(AlsaSoundTest, NoThreadMeansNoSoundService) {
+    if (test::kAddressSanitizer) GTEST_SKIP() << "the sanitizer reserves more address space than the limit allows";
+    EXPECT_TRUE(test::RunsWithinMemory(2u << 20, 20, [&] {
+        test::ThreadsExhausted no_threads;
+        ScopedRun run(services);
+        return no_threads.Exhausted() && OpenAlsaSound("null") == nullptr;
+    }));
 }
 
 }  // namespace
