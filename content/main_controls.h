@@ -9,10 +9,12 @@
 namespace mivo::content {
 
 // Pictures of the main window's first frame, one from each large sheet it draws besides the
-// window's background (which is decoded as the window is made): the pressed main tab, the main
-// page and a dpi marker (cut from the page's pressed sheet).
+// window's background (which is decoded as the window is made): a dpi marker (cut from the main
+// page's pressed sheet), the main page and the pressed main tab. They come in the reverse of the
+// order the frame draws them: the helper that decodes them ahead works from the last, so the
+// window's thread, arriving at the first, decodes that one itself meanwhile.
 inline constexpr SkinPicture kFirstFrameSheets[] = {
-    {ctrl::kMainTab, 2}, {ctrl::kMainPage, 0}, {ctrl::kFirstDpiMarker, 0}};
+    {ctrl::kFirstDpiMarker, 0}, {ctrl::kMainPage, 0}, {ctrl::kMainTab, 2}};
 
 // Builds every control of the main window into `host`, in host-list order: frame buttons, the
 // three pages with their children, then the language menu; sets the initial states. The only
