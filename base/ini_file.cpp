@@ -63,24 +63,31 @@ bool IsUtf8(std::string_view s) { return text::DecodeText8(s) == s; }
 
 }  // namespace
 
-void IniFile::Parse(std::string_view bytes) {
-    lines_.clear();
-    bom_.clear();
-    eol_ = "\r\n";
-    encoding_ = Encoding::Text8;
-    // Only the UTF-16 LE mark selects an encoding; a UTF-8 mark is text of the first line.
+namespace {
+
+// One line of a file as the splitter hands it over.
+struct SplitLine {
+    std::string_view raw;  // bytes as in the file, terminator included
+    std::string text;      // decoded UTF-8 without the terminator
+    std::string_view eol;  // "\r\n", "\n", "\r", or empty for a last line without one
+};
+
+// The file's encoding (only the UTF-16 LE mark selects one; a UTF-8 mark is text of the first
+// line), then each line in order to `on_line`; returns the encoding and the mark's bytes.
+template <class OnLine>
+IniFile::Encoding SplitIniLines(std::string_view bytes, std::string_view& bom, OnLine&& on_line) {
+    IniFile::Encoding encoding = IniFile::Encoding::Text8;
+    bom = {};
     if (bytes.starts_with(kUtf16LeBom)) {
-        encoding_ = Encoding::Utf16Le;
-        bom_ = kUtf16LeBom;
-        bytes.remove_prefix(bom_.size());
+        encoding = IniFile::Encoding::Utf16Le;
+        bom = bytes.substr(0, kUtf16LeBom.size());
+        bytes.remove_prefix(bom.size());
         // An odd last byte is half a code unit: no text. Kept, it would shift every line added
         // after it by one byte, so it is not kept.
         if (bytes.size() % 2) bytes.remove_suffix(1);
     }
-
-    const size_t unit = encoding_ == Encoding::Utf16Le ? 2 : 1;
+    const size_t unit = encoding == IniFile::Encoding::Utf16Le ? 2 : 1;
     auto at = [&](size_t i, char c) { return bytes[i] == c && (unit == 1 || bytes[i + 1] == '\0'); };
-    bool eol_known = false;
     size_t start = 0;
     while (start < bytes.size()) {
         // A line ends at CR LF, LF or a lone CR.
@@ -88,20 +95,73 @@ void IniFile::Parse(std::string_view bytes) {
         while (end < bytes.size() && !at(end, '\n') && !at(end, '\r')) end += unit;
         size_t stop = end;
         if (end < bytes.size()) stop += at(end, '\r') && end + unit < bytes.size() && at(end + unit, '\n') ? 2 * unit : unit;
-        Line line;
-        line.has_eol = stop > end;
-        line.raw.assign(bytes.substr(start, stop - start));
+        SplitLine line;
+        line.raw = bytes.substr(start, stop - start);
         const std::string_view body = bytes.substr(start, end - start);
-        line.text = encoding_ == Encoding::Utf16Le ? text::Utf16LeBytesToUtf8(body)
-                                                   : text::DecodeText8(body);
+        line.text = encoding == IniFile::Encoding::Utf16Le ? text::Utf16LeBytesToUtf8(body) : text::DecodeText8(body);
+        if (stop > end) line.eol = stop - end == 2 * unit ? "\r\n" : at(end, '\n') ? "\n" : "\r";
+        on_line(std::move(line));
+        start = stop;
+    }
+    return encoding;
+}
+
+}  // namespace
+
+void IniFile::Parse(std::string_view bytes) {
+    lines_.clear();
+    eol_ = "\r\n";
+    bool eol_known = false;
+    std::string_view bom;
+    encoding_ = SplitIniLines(bytes, bom, [&](SplitLine split) {
+        Line line;
+        line.raw.assign(split.raw);
+        line.text = std::move(split.text);
+        line.has_eol = !split.eol.empty();
         if (line.has_eol) {
-            line.eol = stop - end == 2 * unit ? "\r\n" : at(end, '\n') ? "\n" : "\r";
+            line.eol = split.eol;
             if (!eol_known) eol_ = line.eol;  // new lines take the file's first line end
             eol_known = true;
         }
         lines_.push_back(std::move(line));
-        start = stop;
+    });
+    bom_ = bom;
+}
+
+IniSection::IniSection(std::string_view bytes, std::string_view section) {
+    if (bytes.size() > kMaxIniFileBytes) return;  // as the file reads: missing
+    section = TrimSpaces(section);
+    // 0: before the section, 1: in it, 2: past it (only the first section of the name counts).
+    int state = 0;
+    std::string_view bom;
+    SplitIniLines(bytes, bom, [&](SplitLine line) {
+        if (state == 2) return;
+        const ParsedLine p = ParseLine(line.text);
+        if (p.kind == LineKind::Section) {
+            if (state == 1) state = 2;
+            else if (text::EqualsNoCase(p.name, section)) state = 1;
+            return;
+        }
+        if (state != 1 || p.kind != LineKind::Key || !p.has_value) return;
+        const std::string_view value = Unquote(p.value);
+        const auto offset = [this] { return static_cast<uint32_t>(text_.size()); };
+        Entry entry{offset(), static_cast<uint32_t>(p.name.size()), 0, static_cast<uint32_t>(value.size())};
+        text_ += p.name;
+        entry.value = offset();
+        text_ += value;
+        entries_.push_back(entry);
+    });
+    text_.shrink_to_fit();
+    entries_.shrink_to_fit();
+}
+
+std::optional<std::string_view> IniSection::Get(std::string_view key) const {
+    key = TrimSpaces(key);
+    for (const Entry& e : entries_) {
+        if (text::EqualsNoCase(std::string_view(text_).substr(e.name, e.name_size), key))
+            return std::string_view(text_).substr(e.value, e.value_size);
     }
+    return std::nullopt;
 }
 
 size_t IniFile::FindSection(std::string_view section) const {

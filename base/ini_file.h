@@ -14,6 +14,7 @@
 // the file atomically.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -72,6 +73,24 @@ private:
     std::string bom_;
     std::string eol_ = "\r\n";
     std::vector<Line> lines_;
+};
+
+// The keys of one section of an INI file's bytes, kept compactly, for files that are only read
+// (the language files): Get gives what IniFile::Get gives for that section, and lines that are
+// no keys of the first section of that name (blank lines, comments, other sections) cost nothing
+// to keep. Bytes over kMaxIniFileBytes read as an empty file.
+class IniSection {
+public:
+    IniSection() = default;
+    IniSection(std::string_view bytes, std::string_view section);
+    std::optional<std::string_view> Get(std::string_view key) const;
+
+private:
+    struct Entry {
+        uint32_t name, name_size, value, value_size;  // in text_
+    };
+    std::string text_;
+    std::vector<Entry> entries_;
 };
 
 // A document parsed from a file's bytes as a read sees them: bytes over kMaxIniFileBytes are an

@@ -1,10 +1,12 @@
-// Fuzz target: the private-profile reader and writer on 8-bit and UTF-16 files.
+// Fuzz target: the private-profile reader and writer on 8-bit and UTF-16 files, and the compact
+// one-section reader.
 // A write that succeeds must read back every value written, keep the file's encoding, and be
 // stable (the same write again changes nothing).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,11 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string bytes = in.ConsumeRemainingBytesAsString();
     if (utf16) bytes.insert(0, "\xFF\xFE");
 
-    // Reads of the file as it is: bounded by max_chars, whatever the bytes.
+    // Reads of the file as it is: bounded by max_chars, whatever the bytes; the compact section
+    // the language files are kept in reads what the whole document reads.
+    const mivo::IniFile whole = mivo::ParseIniBytes(bytes);
+    const mivo::IniSection kept(bytes, section);
     for (const auto& [key, value] : values) {
         const std::string got = mivo::GetPrivateProfileStringFromBytes(bytes, section, key, value, max_chars);
         FUZZ_REQUIRE(max_chars == 0 ? got.empty() : mivo::text::Utf16Length(got) <= max_chars - 1);
         (void)mivo::GetPrivateProfileIntFromBytes(bytes, section, key, -7);
+        const std::optional<std::string> from_whole = whole.Get(section, key);
+        const std::optional<std::string_view> from_kept = kept.Get(key);
+        FUZZ_REQUIRE(from_whole.has_value() == from_kept.has_value() && (!from_whole || *from_whole == *from_kept));
     }
     (void)mivo::GetPrivateProfileStringFromBytes(bytes, section, {}, "d", 1024);
 

@@ -18,14 +18,14 @@ uint16_t DeclaredLangIdFromBytes(std::string_view bytes) {
     return static_cast<uint16_t>(GetPrivateProfileIntFromBytes(bytes, kLanguageKey, kLanguageKey, 0));
 }
 
-LanguageTexts::LanguageTexts(std::string_view bytes) : file_(ParseIniBytes(bytes)) {}
+LanguageTexts::LanguageTexts(std::string_view bytes) : texts_(bytes, kTextSection) {}
 
 std::string LanguageTexts::Text(std::string_view key, std::string_view default_text) {
     std::string lookup(key);
     auto found = looked_up_.find(lookup);
     if (found == looked_up_.end()) {
         // As GetPrivateProfileString with an empty default: at most kTextChars - 1 UTF-16 units.
-        const std::optional<std::string> value = file_.Get(kTextSection, key);
+        const std::optional<std::string_view> value = texts_.Get(key);
         std::string text = value ? std::string(text::TruncateUtf16(*value, kTextChars - 1)) : std::string();
         found = looked_up_.emplace(std::move(lookup), std::move(text)).first;
     }

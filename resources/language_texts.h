@@ -26,7 +26,7 @@ public:
     std::string Text(std::string_view key, std::string_view default_text);
 
 private:
-    IniFile file_;
+    IniSection texts_;  // the "Text" section only
     std::unordered_map<std::string, std::string> looked_up_;
 };
 

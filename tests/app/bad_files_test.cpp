@@ -161,7 +161,7 @@ TEST_F(BadFiles, EachHasItsDocumentedResultWithinItsBounds) {
          "Close | Three | Four", "ini.too-large", 4 * kKB, 64 * kKB},
         {"language file of 100 000 lines within the size bound", "Test.lng",
          [] { return "[Language]\nLanguage=1036\n[Text]\n2=Fermer\n" + std::string(100000, '\n') + "4=Quatre\n"; },
-         "Fermer | Three | Quatre", "", 2 * (100 * kKB + 100), 16 * kMB},
+         "Fermer | Three | Quatre", "", 2 * (100 * kKB + 100), 64 * kKB},
         {"language text of 1500 characters", "Test.lng",
          [&] { return "[Text]\r\n2=" + text_1500 + "\r\n"; },
          "1023 characters | Three | Four", "", 4 * kKB, 64 * kKB},

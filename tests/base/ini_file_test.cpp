@@ -130,6 +130,10 @@ TEST_F(IniTest, ReadsHandEditedFilesAsTheSystemFunctionsDo) {
         WriteRaw(c.file);
         EXPECT_EQ(GetPrivateProfileString(c.section, c.key, c.fallback, path_, c.max_chars), c.expected)
             << c.what;
+        // The compact section the language files are kept in reads the same.
+        const std::optional<std::string> whole = ParseIniBytes(c.file).Get(c.section, c.key);
+        const std::optional<std::string_view> kept = IniSection(c.file, c.section).Get(c.key);
+        EXPECT_EQ(kept ? std::optional<std::string>(*kept) : std::nullopt, whole) << c.what;
     }
     fs::remove(path_);
     EXPECT_EQ(GetPrivateProfileString("S", "k", "missing file", path_, 260), "missing file");
