@@ -127,8 +127,9 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 int GetPrivateProfileInt(std::string_view section, std::string_view key, int default_value,
                          const std::filesystem::path& path);
 
-// Sets `key` under `section` to `value`, creating the file or section when missing. False, with
-// the old file left intact and "ini.write-failed <path>" reported, when the file cannot be written.
+// Sets `key` under `section` to `value`, creating the file or section when missing; a file whose
+// bytes would not change is not written at all. False, with the old file left intact and
+// "ini.write-failed <path>" reported, when the file cannot be written.
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, const std::filesystem::path& path);
 

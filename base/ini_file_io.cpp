@@ -39,12 +39,15 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
 bool WritePrivateProfileStrings(std::string_view section,
                                 std::span<const std::pair<std::string, std::string>> values,
                                 const std::filesystem::path& path) {
-    const std::optional<std::string> bytes =
-        WritePrivateProfileStringsToBytes(ReadIniFileBytes(path).value_or(std::string()), section, values);
+    const std::optional<std::string> old = ReadIniFileBytes(path);
+    const std::optional<std::string> bytes = WritePrivateProfileStringsToBytes(old.value_or(std::string()), section, values);
     if (!bytes) {
         platform::Report("ini.write-refused", path.string());
         return false;
     }
+    // A file that already reads so is left as it is: a replacement syncs the disk twice (the
+    // program writes the language it starts in at every start).
+    if (old && *old == *bytes) return true;
     if (!fileio::WriteFileAtomically(path, *bytes)) {
         platform::Report("ini.write-failed", path.string());
         return false;

@@ -6,6 +6,7 @@
 #include "support/scratch_dir.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -238,6 +239,24 @@ TEST_F(IniTest, RefusesNamesAndValuesThatWouldNotReadBack) {
         EXPECT_FALSE(WritePrivateProfileString(c.section, c.key, c.value, path_)) << c.key;
         EXPECT_EQ(ReadRaw(), before);
     }
+}
+
+// A write that would give the file the bytes it has leaves it alone: no replacement (the file
+// is the same one), and nothing to fail where the file could not be written.
+TEST_F(IniTest, AWriteThatChangesNothingLeavesTheFileAlone) {
+    WriteRaw("[Main]\r\nLanguage = 1033\r\n");
+    ASSERT_TRUE(WritePrivateProfileString("Main", "Language", "1033", path_));  // rewrites the line
+    EXPECT_EQ(ReadRaw(), "[Main]\r\nLanguage=1033\r\n");
+    const fs::file_time_type written = fs::last_write_time(path_);
+    fs::last_write_time(path_, written - std::chrono::hours(1));
+    {
+        WritesBlocked blocked(path_);
+        EXPECT_TRUE(WritePrivateProfileString("Main", "Language", "1033", path_));
+        EXPECT_FALSE(WritePrivateProfileString("Main", "Language", "1036", path_));
+    }
+    EXPECT_EQ(fs::last_write_time(path_), written - std::chrono::hours(1)) << "the file was replaced";
+    EXPECT_EQ(ReadRaw(), "[Main]\r\nLanguage=1033\r\n");
+    EXPECT_EQ(log_.Lines("ini.write-failed").size(), 1u);  // the change only
 }
 
 TEST_F(IniTest, FailedWriteLeavesTheOldFileIntactAndIsReported) {
