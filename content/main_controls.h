@@ -8,13 +8,13 @@
 
 namespace mivo::content {
 
-// Pictures of the main window's first frame, one from each large sheet it draws besides the
-// window's background (which is decoded as the window is made): a dpi marker (cut from the main
-// page's pressed sheet), the main page and the pressed main tab. They come in the reverse of the
-// order the frame draws them: the helper that decodes them ahead works from the last, so the
-// window's thread, arriving at the first, decodes that one itself meanwhile.
+// Pictures of the main window's first frame, one from each large sheet it draws: a dpi marker
+// (cut from the main page's pressed sheet), the main page, the pressed main tab and the window's
+// background. They come in the reverse of the order the frame draws them: the helper that decodes
+// them ahead works from the last, so the window's thread, arriving at the first, decodes that one
+// itself meanwhile.
 inline constexpr SkinPicture kFirstFrameSheets[] = {
-    {ctrl::kFirstDpiMarker, 0}, {ctrl::kMainPage, 0}, {ctrl::kMainTab, 2}};
+    {ctrl::kFirstDpiMarker, 0}, {ctrl::kMainPage, 0}, {ctrl::kMainTab, 2}, {ctrl::kMainBackground, 0}};
 
 // Builds every control of the main window into `host`, in host-list order: frame buttons, the
 // three pages with their children, then the language menu; sets the initial states. The only

@@ -176,11 +176,11 @@ struct CutSink final : platform::RowSink {
     std::vector<std::shared_ptr<PendingCut>> cuts;
 };
 
-// One sheet file, read and checked when the first picture is cut from it, and decoded when a whole
-// copy is asked for or the first pending cut is drawn. Decoding makes every pending cut at once. The
-// decoded sheet is kept for the cuts to come only after a whole copy (a window's background, cut
-// while the window's controls are being cut) and while the cache holds the sheet; a sheet decoded
-// for drawing is never held whole: its cuts are filled from its rows as they are decoded.
+// One sheet file, read and checked when the first picture is cut from it (a window's background,
+// a whole copy, included: its size is the file's), and decoded when the first of its pictures is
+// drawn, which makes every picture cut from it so far at once. A sheet is never held whole: the
+// pictures are filled from its rows as they are decoded. Only a tiny sheet is kept decoded while
+// the cache holds it, for the cuts to come.
 class SheetSource {
 public:
     SheetSource(std::filesystem::path path, std::vector<uint8_t> bytes, gfx::Size size)
@@ -190,7 +190,7 @@ public:
     bool Failed() const { return failed_; }
     const gfx::Image* Decoded() const { return decoded_ ? &*decoded_ : nullptr; }
 
-    void Decode(bool keep) {
+    void Decode() {
         if (failed_ || decoded_) return;  // a kept sheet makes its cuts at once, when they are asked for
         std::vector<std::shared_ptr<PendingCut>> cuts;
         for (const std::weak_ptr<PendingCut>& weak : pending_) {
@@ -198,7 +198,7 @@ public:
         }
         pending_.clear();
         std::optional<gfx::Image> ahead = TakeDecodedAhead(path_, bytes_);
-        const bool kept = keep && in_cache_;
+        const bool kept = in_cache_ && Small();
         if (!ahead && !kept) {
             // Only cuts are wanted: they are filled as the rows come, and the sheet is never whole.
             CutSink sink(std::move(cuts));
@@ -247,7 +247,7 @@ private:
 std::vector<gfx::Pixel> PendingCut::Make(bool last_user) {
     if (!made) {
         const std::shared_ptr<SheetSource> hold = sheet;  // Decode may be the sheet's last use
-        hold->Decode(false);
+        hold->Decode();
     }
     sheet.reset();
     return last_user ? std::move(pixels) : pixels;
@@ -490,8 +490,6 @@ gfx::ImagePtr GetSkinImage(int number, int state) {
     const gfx::Rect area = row.whole ? gfx::Rect{0, 0, size.cx, size.cy}
                                      : gfx::Rect{row.x, row.y, row.x + row.w, row.y + row.h};
     if (area.left < 0 || area.top < 0 || area.right > size.cx || area.bottom > size.cy) return nullptr;
-    // A whole sheet is a window's background, which sizes the window: it is decoded now.
-    if (row.whole) source->Decode(true);
     if (source->Failed()) return nullptr;
     gfx::Image out;
     if (const gfx::Image* decoded = source->Decoded()) {

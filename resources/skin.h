@@ -33,11 +33,11 @@ std::vector<gfx::ImagePtr> LoadImageFiles(std::span<const std::filesystem::path>
 // A new image for skin image `number` in `state` (0 normal, 1 pointer over, 2 pressed), cut from
 // the skin sheets under GetModuleDir()/UIPIC; null for numbers outside the table, a state other
 // than 0-2 on a row that follows the state, a missing sheet, or a rectangle outside its sheet.
-// A sheet is read when the first picture is cut from it and decoded when a whole sheet is asked
-// for or the first of its cuts is drawn, which makes every cut of it asked for so far. Only a
-// sheet decoded for a whole copy (a window's background) is kept for the cuts that follow, until
-// every rectangle of it has been cut (a tiny sheet is kept); a cut asked for after its sheet was
-// let go reads and decodes the sheet again. The cache is part of the run context.
+// A sheet is read when the first picture is cut from it (a whole copy, a window's background, has
+// the size the file declares) and decoded when the first of its pictures is drawn, which makes
+// every picture of it asked for so far; it is let go once every rectangle of it has been cut (a
+// tiny sheet is kept decoded), and a cut asked for after that reads and decodes it again. The
+// cache is part of the run context.
 // A sheet that fails to load stays missing for the rest of the run.
 gfx::ImagePtr GetSkinImage(int number, int state);
 

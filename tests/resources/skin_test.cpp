@@ -264,11 +264,16 @@ TEST_F(SkinTest, ASheetIsDecodedOnlyWhenAPictureCutFromItIsDrawnAndThenOnce) {
     // The decode made the other pending cut of that sheet too.
     EXPECT_EQ(*more, Expected("MainControl_over.png", 39, 271, 209, 23));
     EXPECT_EQ(run.counting.decodes["MainControl_over.png"], 1);
-    // A whole sheet (a window background) is decoded when it is cut, and kept for the cuts of its
-    // window's controls that follow.
-    ASSERT_TRUE(GetSkinImage(84, 0));
-    EXPECT_EQ(run.counting.decodes["DeviceCheck_normal.png"], 1);
-    EXPECT_EQ(*GetSkinImage(86, 0), Expected("DeviceCheck_normal.png", 125, 114, 55, 22));
+    // A whole sheet (a window background) is a picture like the others: its size comes from the
+    // file; it and the cuts of its window's controls are made by one decode, when one is drawn.
+    gfx::ImagePtr background = GetSkinImage(84, 0);
+    ASSERT_TRUE(background);
+    EXPECT_EQ(background->Width(), 305);
+    EXPECT_EQ(background->Height(), 140);
+    gfx::ImagePtr button = GetSkinImage(86, 0);
+    EXPECT_EQ(run.counting.decodes["DeviceCheck_normal.png"], 0);
+    EXPECT_EQ(*button, Expected("DeviceCheck_normal.png", 125, 114, 55, 22));
+    EXPECT_EQ(*background, sheets["DeviceCheck_normal.png"]);
     EXPECT_EQ(run.counting.decodes["DeviceCheck_normal.png"], 1);
     EXPECT_EQ(run.counting.Total(), 2);
 }
