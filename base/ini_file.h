@@ -83,6 +83,7 @@ class IniSection {
 public:
     IniSection() = default;
     IniSection(std::string_view bytes, std::string_view section);
+    // The value, as a view into this object (valid while it lives and is not assigned to).
     std::optional<std::string_view> Get(std::string_view key) const;
 
 private:

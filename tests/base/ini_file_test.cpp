@@ -133,7 +133,8 @@ TEST_F(IniTest, ReadsHandEditedFilesAsTheSystemFunctionsDo) {
             << c.what;
         // The compact section the language files are kept in reads the same.
         const std::optional<std::string> whole = ParseIniBytes(c.file).Get(c.section, c.key);
-        const std::optional<std::string_view> kept = IniSection(c.file, c.section).Get(c.key);
+        const IniSection section(c.file, c.section);
+        const std::optional<std::string_view> kept = section.Get(c.key);
         EXPECT_EQ(kept ? std::optional<std::string>(*kept) : std::nullopt, whole) << c.what;
     }
     fs::remove(path_);
